@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <system_error>
+
+namespace kuvel::host {
+
+// The operating system's text of an error: "{message} (os error {code})".
+std::string osErrorText(int code);
+
+// Throws std::system_error carrying errno.
+[[noreturn]] void throwLastOsError();
+
+} // namespace kuvel::host

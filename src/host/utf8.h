@@ -1,0 +1,9 @@
+#pragma once
+#include <string_view>
+
+namespace kuvel::host {
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(std::string_view text);
+
+} // namespace kuvel::host

@@ -1,0 +1,57 @@
+// kuvel-hostctl COMMAND [JSON]: runs one host command against the device's data folder and prints
+// its JSON answer, or its error text with exit status 1. For technicians and black-box tests.
+#include "host/command_table.h"
+#include "host/data_folder.h"
+#include "host/host_commands.h"
+#include "host/power.h"
+#include "host/worker_pool.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <iostream>
+
+namespace {
+
+// hostctl ends before a keep-awake round could matter; it only needs the flag.
+class NoKeepAwake final : public kuvel::host::KeepAwake {
+  void hold() override {}
+  void release() override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  using namespace kuvel::host;
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: kuvel-hostctl COMMAND [JSON-ARGUMENTS]\n";
+    return 2;
+  }
+  boost::json::value args = boost::json::object{};
+  if (argc == 3) {
+    boost::system::error_code ec;
+    args = boost::json::parse(argv[2], ec);
+    if (ec) {
+      std::cerr << "arguments are not JSON: " << ec.message() << "\n";
+      return 1;
+    }
+  }
+  try {
+    const auto data = dataFolder();
+    createStoreFolder(data);
+    HostState state{DiskStore(storeFolder(data)), KioskLock(std::make_shared<NoKeepAwake>()), shutdownCommandFromEnvironment()};
+    WorkerPool workers(2);
+    CommandTable table(workers);
+    addHostCommands(table, state);
+    const Outcome outcome = table.callAndWait(argv[1], args);
+    if (!outcome.ok) {
+      std::cerr << outcome.error << "\n";
+      return 1;
+    }
+    std::cout << boost::json::serialize(outcome.value) << "\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+}
