@@ -16,6 +16,13 @@ public:
   virtual void release() = 0;
 };
 
+// For processes without a desktop session to inhibit (serve mode, kuvel-hostctl).
+class NoKeepAwake final : public KeepAwake {
+public:
+  void hold() override {}
+  void release() override {}
+};
+
 class KioskLock {
 public:
   using Sleep = std::function<void(std::chrono::seconds)>;

@@ -14,11 +14,6 @@ namespace json = boost::json;
 
 namespace {
 
-class NoKeepAwake final : public KeepAwake {
-  void hold() override {}
-  void release() override {}
-};
-
 struct Host {
   TempFolder folder;
   HostState state{DiskStore(folder.path()), KioskLock(std::make_shared<NoKeepAwake>()), {"true"}};

@@ -11,16 +11,6 @@
 
 #include <iostream>
 
-namespace {
-
-// hostctl ends before a keep-awake round could matter; it only needs the flag.
-class NoKeepAwake final : public kuvel::host::KeepAwake {
-  void hold() override {}
-  void release() override {}
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
   using namespace kuvel::host;
   if (argc < 2 || argc > 3) {

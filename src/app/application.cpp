@@ -1,0 +1,151 @@
+#include "app/application.h"
+
+#include "api/app_methods.h"
+#include "api/screen_api.h"
+#include "app/core_host_port.h"
+#include "app/single_instance.h"
+#include "base/log.h"
+#include "base/random.h"
+#include "host/autostart.h"
+#include "host/command_table.h"
+#include "host/data_folder.h"
+#include "host/host_commands.h"
+#include "host/identity.h"
+#include "host/power.h"
+#include "host/worker_pool.h"
+#include "shell/desktop_shell.h"
+#include "shell/serve_server.h"
+#include "shell/window.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <atomic>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+namespace asio = boost::asio;
+
+namespace kuvel::app {
+namespace {
+
+struct ServeAddress {
+  std::string host;
+  unsigned short port;
+};
+
+std::optional<ServeAddress> serveAddress(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "--serve") continue;
+    const auto& text = args[i + 1];
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) throw std::runtime_error("--serve needs ADDRESS:PORT");
+    return ServeAddress{text.substr(0, colon), static_cast<unsigned short>(std::stoul(text.substr(colon + 1)))};
+  }
+  return std::nullopt;
+}
+
+// The core thread: one io_context that runs the whole core until stopped.
+class CoreThread {
+public:
+  CoreThread() : thread_([this] { io_.run(); }) {}
+  ~CoreThread() { stop(); }
+  asio::io_context& io() { return io_; }
+  void stop() {
+    guard_.reset();
+    io_.stop();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+private:
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> guard_ = asio::make_work_guard(io_);
+  std::thread thread_;
+};
+
+} // namespace
+
+int runApplication(const std::vector<std::string>& args, const std::string& executable) {
+  const auto serve = serveAddress(args);
+
+  SingleInstance instance(SingleInstance::runtimeFolderFromEnvironment());
+  std::function<void()> handOver = [] {};
+  if (!instance.acquire([&handOver] { handOver(); })) {
+    instance.handOver();
+    logLine(LogLevel::Info, "another instance is running; handed over to it");
+    return 0;
+  }
+
+  std::filesystem::path data;
+  try {
+    data = host::dataFolder();
+    host::createStoreFolder(data);
+  } catch (const std::exception& e) {
+    logLine(LogLevel::Error, std::string("data folder cannot be set up: ") + e.what());
+    return 1;
+  }
+
+  std::optional<shell::Window> window;
+  CoreThread core;
+  std::atomic<int> serveExitCode{0};
+  auto exitProcess = [&](int code) {
+    if (window) return window->quit(code);
+    serveExitCode = code;
+    asio::post(core.io(), [&core] { core.stop(); });
+  };
+
+  api::ScreenApi api;
+  api::ScreenApi::ConnectionId windowConnection = 0;
+  const host::KioskLock* kioskLock = nullptr;
+  if (!serve) {
+    window.emplace(shell::WindowEvents{
+        [&](std::string text) { asio::post(core.io(), [&api, &windowConnection, text = std::move(text)] { api.receive(windowConnection, text); }); },
+        [&kioskLock] { return !(kioskLock && kioskLock->isOn()); }});
+  }
+
+  host::HostState state{host::DiskStore(host::storeFolder(data)),
+                        host::KioskLock(window ? window->keepAwake() : std::make_shared<host::NoKeepAwake>()),
+                        host::shutdownCommandFromEnvironment()};
+  kioskLock = &state.kioskLock;
+  host::WorkerPool workers(4);
+  host::CommandTable commands(workers);
+  host::addHostCommands(commands, state);
+  CoreHostPort hostPort(commands, core.io());
+  shell::DesktopShell desktop(host::Autostart(host::configHomeFromEnvironment(), executable), window ? &*window : nullptr, exitProcess);
+
+  // Everything the core owns is set up on the core thread.
+  asio::post(core.io(), [&] { api::addAppMethods(api, hostPort, desktop, {host::kVersion, data.string()}); });
+
+  if (window) {
+    asio::post(core.io(), [&] { windowConnection = api.connect([&](std::string text) { window->deliver(std::move(text)); }); });
+    handOver = [&] { window->present(); };
+    try {
+      const int code = window->run();
+      core.stop();
+      return code;
+    } catch (const std::exception& e) {
+      logLine(LogLevel::Error, std::string("error while running the device app: ") + e.what());
+      return 1;
+    }
+  }
+
+  const std::string token = randomHex(32);
+  shell::ServeServer server(core.io(), api, token);
+  const auto port = server.listen(serve->host, serve->port);
+  asio::signal_set signals(core.io(), SIGINT, SIGTERM);
+  signals.async_wait([&](boost::system::error_code ec, int) {
+    if (!ec) exitProcess(0);
+  });
+  handOver = [] { logLine(LogLevel::Info, "another start handed over; serve mode has no window to show"); };
+  std::cout << "serving http://" << serve->host << ":" << port << "/?token=" << token << std::endl;
+  core.join();
+  return serveExitCode;
+}
+
+} // namespace kuvel::app

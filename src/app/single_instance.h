@@ -1,0 +1,35 @@
+#pragma once
+// One application per user session: a lock file in the runtime folder tells whether another
+// instance runs, and a local socket beside it carries a second start's hand-over.
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace kuvel::app {
+
+class SingleInstance {
+public:
+  explicit SingleInstance(std::filesystem::path runtimeFolder);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // True when this process is now the one instance; from then on `onHandOver` runs, on a thread
+  // of its own, each time another start hands over.
+  bool acquire(std::function<void()> onHandOver);
+
+  // Asks the running instance to come to the front (best effort).
+  void handOver();
+
+  // $XDG_RUNTIME_DIR, else a private folder under /tmp.
+  static std::filesystem::path runtimeFolderFromEnvironment();
+
+private:
+  std::filesystem::path lockPath_;
+  std::filesystem::path socketPath_;
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  std::thread listener_;
+};
+
+} // namespace kuvel::app
