@@ -11,11 +11,14 @@ function(kuvel_module name)
   target_link_libraries(kuvel_${name} PUBLIC ${M_LIBS})
 endfunction()
 
-# kuvel_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, cases registered with ctest.
+# kuvel_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, cases registered with ctest
+# under the label `unit` (the set that also runs under the sanitizers).
 function(kuvel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  add_dependencies(unit_tests ${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${T_PROPERTIES})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit ${T_PROPERTIES})
 endfunction()
 include(GoogleTest)
+add_custom_target(unit_tests)
