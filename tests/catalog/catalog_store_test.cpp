@@ -1,0 +1,131 @@
+#include "base/digest.h"
+#include "catalog/catalog_store.h"
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace kuvel;
+namespace json = boost::json;
+
+namespace {
+
+// Keeps what was written, like a disk would; answers when the test runs the queued calls, never
+// inside `call`.
+struct MemoryHost final : HostPort {
+  json::object disk;
+  bool failWrites = false;
+  std::deque<std::function<void()>> queued;
+  void call(std::string name, json::object args, Done done) override {
+    queued.push_back([this, name, args, done] {
+      if (name == "storage_load") return done(CommandOutcome::success(disk));
+      if (failWrites) return done(CommandOutcome::failure("disk full"));
+      if (name == "storage_set") disk[args.at("key").as_string()] = args.at("value");
+      if (name == "storage_remove") disk.erase(args.at("key").as_string());
+      done(CommandOutcome::success(nullptr));
+    });
+  }
+  void run() {
+    while (!queued.empty()) {
+      auto next = std::move(queued.front());
+      queued.pop_front();
+      next();
+    }
+  }
+};
+
+std::string catalogBody(std::int64_t version) {
+  return json::serialize(json::object{{"version", version}, {"currencyCode", "TRY"}, {"products", json::object{}}});
+}
+
+json::value package(std::int64_t version, std::string body = {}) {
+  if (body.empty()) body = catalogBody(version);
+  return json::object{{"version", version}, {"contentHash", sha256Hex(body)}, {"body", body}};
+}
+
+std::string refusal(CatalogStore& store, const json::value& received) {
+  try {
+    store.accept(received);
+  } catch (const CatalogPackageError& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
+} // namespace
+
+TEST(CatalogStore, KeepsTheNewestVersionsAndPersistsThem) {
+  MemoryHost host;
+  KeyValueStore storage(host);
+  storage.load([] {});
+  host.run();
+  auto fallback = std::make_shared<Catalog>();
+  fallback->version = 1;
+  CatalogStore store(storage, "pos:d1:catalog", 3, fallback);
+  EXPECT_EQ(store.current(), fallback);
+  EXPECT_EQ(store.contentHash(), "");
+
+  for (std::int64_t v : {10, 11, 12, 13}) ASSERT_EQ(store.accept(package(v))->version, v);
+  EXPECT_EQ(store.versions(), (std::vector<std::int64_t>{11, 12, 13}));
+  EXPECT_EQ(store.get(10), nullptr);
+  EXPECT_EQ(store.get(11)->version, 11);
+  EXPECT_EQ(store.current()->version, 13);
+  EXPECT_EQ(store.accept(package(12)), nullptr) << "not newer";
+  EXPECT_EQ(store.accept(json::object{{"upToDate", true}}), nullptr);
+  EXPECT_EQ(store.contentHash(), sha256Hex(catalogBody(13)));
+
+  // A later start reads the same list back.
+  KeyValueStore again(host);
+  host.run();
+  again.load([] {});
+  host.run();
+  CatalogStore reopened(again, "pos:d1:catalog", 3, fallback);
+  EXPECT_EQ(reopened.versions(), (std::vector<std::int64_t>{11, 12, 13}));
+  EXPECT_EQ(reopened.current()->version, 13);
+}
+
+TEST(CatalogStore, BadPackagesAreRefusedAndTheCatalogueInForceStays) {
+  MemoryHost host;
+  KeyValueStore storage(host);
+  storage.load([] {});
+  host.run();
+  auto fallback = std::make_shared<Catalog>();
+  CatalogStore store(storage, std::string(CatalogStore::defaultKey), 3, fallback);
+
+  auto wrongHash = package(5);
+  wrongHash.as_object()["contentHash"] = sha256Hex("something else");
+  EXPECT_EQ(refusal(store, wrongHash), "catalog package hash mismatch");
+  EXPECT_EQ(store.current(), fallback);
+
+  ASSERT_TRUE(store.accept(package(5)));
+  struct Case {
+    json::value received;
+    const char* failure;
+  };
+  std::vector<Case> cases{
+      {wrongHash, "catalog package hash mismatch"},
+      {package(6, "{not json"), "catalog package unreadable"},
+      {package(6, "[1,2,3]"), "catalog package unreadable"},
+      {package(6, R"({"products": {"p": {"name": 5}}})"), "catalog package unreadable"},
+      {json::object{{"version", "6"}, {"contentHash", ""}, {"body", ""}}, "catalog package unreadable"},
+      {json::value("nonsense"), "catalog package unreadable"},
+      {package(6, std::string(CatalogStore::maxBodyBytes + 1, ' ')), "catalog package too large"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(store, c.received), c.failure);
+  EXPECT_EQ(store.current()->version, 5) << "never back to the built-in catalogue after a bad update";
+  EXPECT_EQ(store.versions(), (std::vector<std::int64_t>{5}));
+}
+
+TEST(CatalogStore, UnreadableStoredListCountsAsEmptyAndFailedWritesAreIgnored) {
+  MemoryHost host;
+  host.disk["kuvel.catalog"] = "[{\"version\": \"x\"}]";
+  KeyValueStore storage(host);
+  storage.load([] {});
+  host.run();
+  CatalogStore store(storage);
+  EXPECT_EQ(store.current(), nullptr);
+  host.failWrites = true;
+  ASSERT_TRUE(store.accept(package(2)));
+  EXPECT_EQ(store.current()->version, 2);
+}
