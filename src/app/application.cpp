@@ -9,6 +9,7 @@
 #include "host/autostart.h"
 #include "host/command_table.h"
 #include "host/data_folder.h"
+#include "host/device_commands.h"
 #include "host/host_commands.h"
 #include "host/identity.h"
 #include "host/power.h"
@@ -116,6 +117,9 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   host::WorkerPool workers(4);
   host::CommandTable commands(workers);
   host::addHostCommands(commands, state);
+  host::UpdateSettings updates = host::updateSettingsForThisProgram();
+  updates.exitProcess = [&exitProcess] { exitProcess(0); };
+  host::addDeviceCommands(commands, std::move(updates));
   CoreHostPort hostPort(commands, core.io());
   shell::DesktopShell desktop(host::Autostart(host::configHomeFromEnvironment(), executable), window ? &*window : nullptr, exitProcess);
 

@@ -1,7 +1,10 @@
 // kuvel-hostctl COMMAND [JSON]: runs one host command against the device's data folder and prints
 // its JSON answer, or its error text with exit status 1. For technicians and black-box tests.
+// update_install replaces KUVEL_INSTALLED_PROGRAM (default: the kuvel-device beside this tool);
+// KUVEL_UPDATE_PUBLIC_KEY replaces the built-in update key for this tool only.
 #include "host/command_table.h"
 #include "host/data_folder.h"
+#include "host/device_commands.h"
 #include "host/host_commands.h"
 #include "host/power.h"
 #include "host/worker_pool.h"
@@ -9,7 +12,20 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <cstdlib>
 #include <iostream>
+
+namespace {
+
+kuvel::host::UpdateSettings updateSettings() {
+  auto settings = kuvel::host::updateSettingsForThisProgram();
+  const char* program = std::getenv("KUVEL_INSTALLED_PROGRAM");
+  settings.program = program && *program ? std::filesystem::path(program) : settings.program.parent_path() / "kuvel-device";
+  if (const char* key = std::getenv("KUVEL_UPDATE_PUBLIC_KEY"); key && *key) settings.publicKey = key;
+  return settings;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   using namespace kuvel::host;
@@ -33,6 +49,7 @@ int main(int argc, char** argv) {
     WorkerPool workers(2);
     CommandTable table(workers);
     addHostCommands(table, state);
+    addDeviceCommands(table, updateSettings());
     const Outcome outcome = table.callAndWait(argv[1], args);
     if (!outcome.ok) {
       std::cerr << outcome.error << "\n";
