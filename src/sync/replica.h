@@ -1,0 +1,62 @@
+#pragma once
+// The counter's copy of the projection on disk (SQLite in WAL mode), so a restarted device shows
+// its checks at once and asks the hub only for what it missed. Three tables: meta (hubId,
+// cursor), checks (the whole check record by id) and events (feed items by store position).
+#include "sync/feed_item.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace kuvel::sync {
+
+class ReplicaError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// A check as the replica keeps it: its identifier and its record as JSON text.
+struct StoredCheck {
+  std::string id;
+  std::string json;
+  bool operator==(const StoredCheck&) const = default;
+};
+
+struct ReplicaContents {
+  std::optional<std::string> hubId;
+  std::int64_t cursor = 0;
+  std::vector<StoredCheck> checks;
+};
+
+class Replica {
+public:
+  // Opens or creates the database (schema version 1); throws ReplicaError.
+  explicit Replica(const std::filesystem::path& file);
+  ~Replica();
+  Replica(const Replica&) = delete;
+  Replica& operator=(const Replica&) = delete;
+
+  static std::string fileName(const std::string& deviceId) { return "kuvel-replica-" + deviceId; }
+
+  ReplicaContents load();
+  // One transaction: the hub (when given), the cursor (only when it grows), the checks, and the
+  // items that carry an event.
+  void save(const std::optional<std::string>& hubId, std::int64_t cursor, const std::vector<StoredCheck>& checks, const std::vector<FeedItem>& items);
+  // Empties all three tables and starts again at cursor 0 under `hubId`.
+  void reset(const std::optional<std::string>& hubId);
+  // Removes finished checks whose order is no longer being prepared and whose closedAt (else
+  // openedAt) sorts before `before`, with their stored events; answers how many checks went.
+  int prune(const std::string& before);
+
+private:
+  void exec(const char* sql);
+  template <class Work> void transaction(Work work);
+
+  sqlite3* db_ = nullptr;
+};
+
+} // namespace kuvel::sync
