@@ -1,15 +1,16 @@
 #include "base/ids.h"
 
+#include "base/base64url.h"
 #include "base/random.h"
 #include "base/range_failure.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace kuvel {
 namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
-constexpr char base64Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 std::string canonical(const std::array<std::uint8_t, 16>& b) {
   std::string text;
@@ -26,15 +27,6 @@ int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-int base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '-') return 62;
-  if (c == '_') return 63;
   return -1;
 }
 
@@ -74,40 +66,15 @@ std::optional<std::array<std::uint8_t, 16>> uuidBytes(std::string_view text) {
 std::string toShortId(std::string_view id) {
   auto bytes = uuidBytes(id);
   if (!bytes) throw RangeFailure("not a uuid");
-  std::string out;
-  out.reserve(22);
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (auto byte : *bytes) {
-    bits = bits << 8 | byte;
-    count += 8;
-    while (count >= 6) {
-      count -= 6;
-      out.push_back(base64Url[(bits >> count) & 0x3f]);
-    }
-  }
-  if (count > 0) out.push_back(base64Url[(bits << (6 - count)) & 0x3f]);
-  return out;
+  return base64UrlEncode(*bytes);
 }
 
 std::string fromShortId(std::string_view shortId) {
   // 22 characters carry 132 bits: 16 bytes and 4 bits that must be zero.
-  if (shortId.size() != 22) throw RangeFailure("not a uuid");
+  auto bytes = shortId.size() == 22 ? base64UrlDecode(shortId) : std::nullopt;
+  if (!bytes || bytes->size() != 16) throw RangeFailure("not a uuid");
   std::array<std::uint8_t, 16> b{};
-  std::size_t n = 0;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (char c : shortId) {
-    int v = base64Value(c);
-    if (v < 0) throw RangeFailure("not a uuid");
-    bits = bits << 6 | static_cast<std::uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      b[n++] = static_cast<std::uint8_t>(bits >> count);
-    }
-  }
-  if ((bits & ((1u << count) - 1)) != 0) throw RangeFailure("not a uuid");
+  std::copy(bytes->begin(), bytes->end(), b.begin());
   return canonical(b);
 }
 
