@@ -23,9 +23,8 @@ public:
   // std::runtime_error for an address that is not loopback or cannot be bound.
   unsigned short listen(const std::string& address, unsigned short port);
 
-  struct State; // in serve_server.cpp
-
 private:
+  struct State;
   std::shared_ptr<State> state_;
 };
 
