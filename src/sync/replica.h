@@ -2,22 +2,14 @@
 // The counter's copy of the projection on disk (SQLite in WAL mode), so a restarted device shows
 // its checks at once and asks the hub only for what it missed. Three tables: meta (hubId,
 // cursor), checks (the whole check record by id) and events (feed items by store position).
+#include "base/sqlite.h"
 #include "sync/feed_item.h"
 
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-struct sqlite3;
-
 namespace kuvel::sync {
-
-class ReplicaError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
 
 // A check as the replica keeps it: its identifier and its record as JSON text.
 struct StoredCheck {
@@ -34,12 +26,8 @@ struct ReplicaContents {
 
 class Replica {
 public:
-  // Opens or creates the database (schema version 1); throws ReplicaError.
+  // Opens or creates the database (schema version 1); throws SqliteError.
   explicit Replica(const std::filesystem::path& file);
-  ~Replica();
-  Replica(const Replica&) = delete;
-  Replica& operator=(const Replica&) = delete;
-
   static std::string fileName(const std::string& deviceId) { return "kuvel-replica-" + deviceId; }
 
   ReplicaContents load();
@@ -53,10 +41,7 @@ public:
   int prune(const std::string& before);
 
 private:
-  void exec(const char* sql);
-  template <class Work> void transaction(Work work);
-
-  sqlite3* db_ = nullptr;
+  SqliteDb db_;
 };
 
 } // namespace kuvel::sync

@@ -87,5 +87,5 @@ TEST(Replica, PruneRemovesOnlyFinishedChecksNoLongerInTheKitchen) {
 }
 
 TEST(Replica, AFolderThatCannotHoldItFailsToOpen) {
-  EXPECT_THROW(Replica("/nonexistent-folder/replica"), ReplicaError);
+  EXPECT_THROW(Replica("/nonexistent-folder/replica"), SqliteError);
 }
