@@ -1,0 +1,273 @@
+#include "devhub/hub_server.h"
+
+#include "base/base64url.h"
+#include "base/instant.h"
+#include "base/random.h"
+#include "base/ids.h"
+#include "base/turkish_text.h"
+#include "events/contract.h"
+#include "sync/request_signing.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/url/parse.hpp>
+
+#include <charconv>
+
+namespace json = boost::json;
+
+namespace kuvel::devhub {
+namespace {
+
+ServerResponse jsonAnswer(int status, const json::value& body) { return {status, "application/json", json::serialize(body)}; }
+
+ServerResponse refusal(int status, std::string code, std::string message) {
+  return jsonAnswer(status, json::object{{"error", std::move(code)}, {"message", std::move(message)}});
+}
+
+std::string pathOf(std::string_view target) { return std::string(target.substr(0, target.find('?'))); }
+
+std::optional<std::string> queryValue(std::string_view target, std::string_view name) {
+  auto url = boost::urls::parse_origin_form(target);
+  if (!url) return std::nullopt;
+  auto params = url->params();
+  auto it = params.find(name);
+  if (it == params.end() || !(*it).has_value) return std::nullopt;
+  return std::string((*it).value);
+}
+
+std::int64_t integerParam(std::string_view target, std::string_view name, std::int64_t fallback) {
+  const auto text = queryValue(target, name);
+  std::int64_t value = fallback;
+  if (text) std::from_chars(text->data(), text->data() + text->size(), value);
+  return value;
+}
+
+std::string textOf(const json::value& body, const char* name) {
+  const auto* object = body.if_object();
+  const auto* value = object ? object->if_contains(name) : nullptr;
+  return value && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
+// Codes are read aloud and typed: no 0/O or 1/I.
+std::string newCode() {
+  static constexpr char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::uint8_t raw[8];
+  randomBytes(raw);
+  std::string code;
+  for (auto b : raw) code.push_back(alphabet[b % 32]);
+  return code;
+}
+
+} // namespace
+
+std::string feedItemText(std::int64_t storeSeq, const std::string& eventJson) {
+  return R"({"storeSeq":)" + std::to_string(storeSeq) + R"(,"event":)" + eventJson + "}";
+}
+
+HubServer::HubServer(boost::asio::io_context& io, HubStore& store, const Clock& clock, HubSettings settings)
+    : store_(store), clock_(clock), settings_(std::move(settings)),
+      server_(io, [this](ServerRequest request, HttpServer::Respond respond) { handle(std::move(request), std::move(respond)); },
+              [this](const ServerRequest& request) { return upgrade(request); }) {}
+
+std::vector<std::string> HubServer::issueCodes(const std::string& deviceType, int count) {
+  std::vector<std::string> codes;
+  const auto expires = formatInstant(clock_.now() + std::chrono::hours(24 * 365));
+  for (int i = 0; i < count; ++i) {
+    codes.push_back(newCode());
+    store_.addCode({codes.back(), deviceType, false, expires});
+  }
+  return codes;
+}
+
+std::optional<Device> HubServer::verify(const ServerRequest& request, std::string_view signedPath, const std::string& deviceId,
+                                        const std::string& timestamp, const std::string& signature, ServerResponse& refused) {
+  auto device = deviceId.empty() ? std::nullopt : store_.device(deviceId);
+  std::int64_t millis = 0;
+  const auto [end, ec] = std::from_chars(timestamp.data(), timestamp.data() + timestamp.size(), millis);
+  const bool timely = ec == std::errc{} && end == timestamp.data() + timestamp.size() &&
+                      std::chrono::abs(fromUnixMillis(millis) - clock_.now()) <= settings_.signatureWindow;
+  const auto key = device ? base64UrlDecode(device->publicKey) : std::nullopt;
+  if (!device || !key || !timely || !sync::signatureValid(*key, request.method, signedPath, timestamp, request.body, signature)) {
+    refused = refusal(401, "SIGNATURE", !device ? "unknown device" : !timely ? "signature time out of range" : "signature invalid");
+    return std::nullopt;
+  }
+  return device;
+}
+
+std::optional<Device> HubServer::verifyHeaders(const ServerRequest& request, ServerResponse& refused) {
+  return verify(request, request.target, request.header("x-device-id"), request.header("x-timestamp"), request.header("x-signature"), refused);
+}
+
+void HubServer::handle(ServerRequest request, HttpServer::Respond respond) {
+  const std::string path = pathOf(request.target);
+  boost::system::error_code ec;
+  const json::value body = request.body.empty() ? json::value(nullptr) : json::parse(request.body, ec);
+  if (ec) return respond(refusal(400, "BAD_JSON", "body is not JSON"));
+
+  if (path == "/v1/devices/activate" && request.method == "POST") return respond(activate(body));
+  if (path == "/v1/role" && request.method == "GET" && !queryValue(request.target, "lost")) {
+    return respond(jsonAnswer(200, json::object{{"role", "ACTIVE"}, {"standbyUrls", json::array{}}}));
+  }
+
+  ServerResponse refused;
+  const auto device = verifyHeaders(request, refused);
+  if (!device) return respond(refused);
+  if (path == "/v1/events" && request.method == "POST") return respond(uploadEvents(*device, body));
+  if (path == "/v1/feed" && request.method == "GET") return respond(feed(request));
+  if (path == "/v1/heartbeat" && request.method == "POST") return respond(heartbeat());
+  if (path == "/v1/order-numbers" && request.method == "POST") return respond(orderNumber(body));
+  if (path == "/v1/logs" && request.method == "POST") return respond(logs(*device, body));
+  if (path == "/v1/role" && request.method == "GET") return respond(jsonAnswer(200, json::object{{"role", "ACTIVE"}, {"standbyUrls", json::array{}}}));
+  if (path == "/v1/devices/me" && request.method == "GET") return respond(profile(*device));
+  respond(refusal(404, "NOT_FOUND", "no route " + request.method + " " + path));
+}
+
+Upgrade HubServer::upgrade(const ServerRequest& request) {
+  Upgrade upgrade;
+  if (pathOf(request.target) != "/v1/stream") {
+    upgrade.refuseStatus = 404;
+    return upgrade;
+  }
+  // The signature covers the path up to the appended signing parameters.
+  const auto cut = request.target.find("x-device-id=");
+  const std::string signedPath = cut == std::string::npos ? request.target : request.target.substr(0, cut - 1);
+  ServerResponse refused;
+  const auto device = verify(request, signedPath, queryValue(request.target, "x-device-id").value_or(""), queryValue(request.target, "x-timestamp").value_or(""),
+                             queryValue(request.target, "x-signature").value_or(""), refused);
+  if (!device) {
+    upgrade.refuseStatus = refused.status;
+    upgrade.refuseBody = refused.body;
+    return upgrade;
+  }
+  const std::int64_t after = integerParam(request.target, "after", 0);
+  upgrade.onOpen = [this, after](std::shared_ptr<WebSocketPeer> peer) {
+    for (const auto& event : store_.eventsAfter(after, std::numeric_limits<std::int64_t>::max())) peer->send(feedItemText(event.storeSeq, event.json));
+    streams_.push_back(peer);
+  };
+  return upgrade;
+}
+
+void HubServer::publish(std::int64_t storeSeq, const std::string& eventJson) {
+  const std::string item = feedItemText(storeSeq, eventJson);
+  std::erase_if(streams_, [](const std::weak_ptr<WebSocketPeer>& p) { return p.expired(); });
+  for (const auto& stream : streams_) {
+    if (auto peer = stream.lock()) peer->send(item);
+  }
+}
+
+ServerResponse HubServer::uploadEvents(const Device& device, const json::value& body) {
+  const auto* object = body.if_object();
+  const auto* list = object ? object->if_contains("events") : nullptr;
+  if (!list || !list->is_array() || list->get_array().size() > 500) return refusal(400, "BAD_REQUEST", "events must be a list of at most 500 events");
+  json::array accepted;
+  json::array rejected;
+  std::int64_t last = store_.device(device.deviceId)->lastDeviceSeq;
+  for (const auto& item : list->get_array()) {
+    const auto* fields = item.if_object();
+    const auto* seqValue = fields ? fields->if_contains("deviceSeq") : nullptr;
+    const std::int64_t deviceSeq = seqValue && seqValue->is_int64() ? seqValue->get_int64() : 0;
+    auto checked = events::validateEvent(item);
+    if (!checked.valid()) {
+      std::string message;
+      for (const auto& problem : checked.problems) message += (message.empty() ? "" : "; ") + problem.path + ": " + problem.message;
+      rejected.push_back({{"deviceSeq", deviceSeq}, {"code", "INVALID_EVENT"}, {"message", message}});
+      continue;
+    }
+    auto& event = checked.carried.get_object();
+    if (event.at("deviceId").get_string() != device.deviceId) {
+      rejected.push_back({{"deviceSeq", deviceSeq}, {"code", "DEVICE_MISMATCH"}, {"message", "event of another device"}});
+      continue;
+    }
+    const std::string eventId(event.at("id").get_string());
+    if (const auto held = store_.storeSeqOfEvent(eventId)) {
+      accepted.push_back({{"deviceSeq", deviceSeq}, {"storeSeq", *held}, {"duplicate", true}});
+      continue;
+    }
+    if (deviceSeq != last + 1) {
+      rejected.push_back({{"deviceSeq", deviceSeq}, {"code", deviceSeq <= last ? "SEQ_CONFLICT" : "SEQ_GAP"}, {"message", "expected device_seq " + std::to_string(last + 1)}});
+      continue;
+    }
+    const std::int64_t storeSeq = store_.lastStoreSeq() + 1;
+    event["storeSeq"] = storeSeq;
+    const std::string text = json::serialize(event);
+    store_.appendEvent(storeSeq, eventId, device.deviceId, deviceSeq, text);
+    last = deviceSeq;
+    accepted.push_back({{"deviceSeq", deviceSeq}, {"storeSeq", storeSeq}, {"duplicate", false}});
+    publish(storeSeq, text);
+  }
+  // The development hub is its own cloud: everything it placed is in the cloud.
+  return jsonAnswer(200, json::object{{"upstreamId", store_.upstreamId()}, {"accepted", accepted}, {"rejected", rejected}, {"cloudWatermark", last}});
+}
+
+ServerResponse HubServer::feed(const ServerRequest& request) {
+  const std::int64_t after = std::max<std::int64_t>(0, integerParam(request.target, "after", 0));
+  const std::int64_t limit = std::clamp<std::int64_t>(integerParam(request.target, "limit", 500), 1, 1000);
+  std::string body = R"({"upstreamId":)" + json::serialize(json::string(store_.upstreamId())) + R"(,"events":[)";
+  bool first = true;
+  for (const auto& event : store_.eventsAfter(after, limit)) {
+    body += (first ? "" : ",") + feedItemText(event.storeSeq, event.json);
+    first = false;
+  }
+  return {200, "application/json", body + "]}"};
+}
+
+ServerResponse HubServer::heartbeat() {
+  return jsonAnswer(200, json::object{{"upstreamId", store_.upstreamId()}, {"cloudConnected", true}, {"serverTime", formatInstant(clock_.now())}});
+}
+
+ServerResponse HubServer::orderNumber(const json::value& body) {
+  const auto date = textOf(body, "businessDate");
+  if (date.size() != 10) return refusal(400, "BAD_REQUEST", "businessDate must be YYYY-MM-DD");
+  return jsonAnswer(200, json::object{{"displayNumber", store_.nextOrderNumber(date)}});
+}
+
+ServerResponse HubServer::logs(const Device& device, const json::value& body) {
+  const auto* object = body.if_object();
+  const auto* entries = object ? object->if_contains("entries") : nullptr;
+  if (!entries || !entries->is_array() || entries->get_array().size() > 200) return refusal(400, "BAD_REQUEST", "entries must be a list of at most 200");
+  std::int64_t stored = 0;
+  for (const auto& entry : entries->get_array()) {
+    const auto id = textOf(entry, "id");
+    const auto message = textOf(entry, "message");
+    if (id.empty() || message.empty()) continue;
+    store_.addLog(device.deviceId, id, textOf(entry, "level"), message, textOf(entry, "occurredAt"));
+    ++stored;
+  }
+  return jsonAnswer(200, json::object{{"stored", stored}});
+}
+
+ServerResponse HubServer::activate(const json::value& body) {
+  const auto codeText = textOf(body, "code");
+  const auto code = store_.code(codeText);
+  if (!code) return refusal(404, "CODE_UNKNOWN", "code not found");
+  if (code->used) return refusal(409, "CODE_USED", "code already used");
+  if (code->deviceType == "HUB") return refusal(400, "CODE_IS_HUB", "this code enrols a hub");
+  const auto expires = parseInstant(code->expiresAt);
+  if (!expires || *expires < clock_.now()) return refusal(410, "CODE_EXPIRED", "code expired");
+  const auto publicKey = textOf(body, "publicKey");
+  const auto raw = base64UrlDecode(publicKey);
+  if (!raw || raw->size() != 32) return refusal(400, "BAD_KEY", "publicKey must be a raw Ed25519 key in base64url");
+  const Device device{newId(), code->deviceType, std::string(trimmed(textOf(body, "name"))), publicKey, textOf(body, "platform"), 0};
+  store_.addDevice(device);
+  store_.markCodeUsed(code->code);
+  const std::string qrKey = store_.keep("qrKey", [] { return randomHex(32); });
+  json::value range = nullptr;
+  if (device.deviceType == "POS") range = {{"start", 100}, {"end", 199}};
+  return jsonAnswer(200, json::object{{"deviceId", device.deviceId},
+                                      {"deviceType", device.deviceType},
+                                      {"tenantId", settings_.tenantId},
+                                      {"storeId", settings_.storeId},
+                                      {"storeName", settings_.storeName},
+                                      {"hubUrl", settings_.hubUrl},
+                                      {"qrKey", qrKey},
+                                      {"orderNumberRange", range}});
+}
+
+ServerResponse HubServer::profile(const Device& device) {
+  json::value range = nullptr;
+  if (device.deviceType == "POS") range = {{"start", 100}, {"end", 199}};
+  return jsonAnswer(200, json::object{{"deviceType", device.deviceType}, {"name", device.name}, {"orderNumberRange", range}});
+}
+
+} // namespace kuvel::devhub

@@ -1,0 +1,69 @@
+#pragma once
+// kuvel-devhub's server: the store hub routes (event ordering, feed, live stream, heartbeat, order
+// numbers, logs, role) and the cloud routes (activation, device profile), every signed route
+// checked against the registered device keys.
+#include "base/clock.h"
+#include "base/http_server.h"
+#include "devhub/hub_store.h"
+
+#include <boost/json/value.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kuvel::devhub {
+
+struct HubSettings {
+  std::string tenantId = "tenant-demo";
+  std::string storeId = "0192f5a0-0000-7000-8000-000000000001";
+  std::string storeName = "Kuvel Demo Kafe";
+  std::string hubUrl;                        // given to devices at activation
+  Millis signatureWindow = std::chrono::minutes(5); // how far a signature's time may be from the hub's
+};
+
+class HubServer {
+public:
+  HubServer(boost::asio::io_context& io, HubStore& store, const Clock& clock, HubSettings settings);
+
+  unsigned short listen(const std::string& address, unsigned short port) { return server_.listen(address, port); }
+  void close() { server_.close(); }
+
+  // Creates `count` fresh codes for a device type ("POS", "KIOSK", ...); answers them.
+  std::vector<std::string> issueCodes(const std::string& deviceType, int count = 1);
+
+private:
+  struct Signer {
+    Device device;
+  };
+
+  void handle(ServerRequest request, HttpServer::Respond respond);
+  Upgrade upgrade(const ServerRequest& request);
+
+  // The device whose signature the request carries, or the refusal to answer.
+  std::optional<Device> verify(const ServerRequest& request, std::string_view signedPath, const std::string& deviceId, const std::string& timestamp,
+                               const std::string& signature, ServerResponse& refusal);
+  std::optional<Device> verifyHeaders(const ServerRequest& request, ServerResponse& refusal);
+
+  ServerResponse uploadEvents(const Device& device, const boost::json::value& body);
+  ServerResponse feed(const ServerRequest& request);
+  ServerResponse activate(const boost::json::value& body);
+  ServerResponse profile(const Device& device);
+  ServerResponse heartbeat();
+  ServerResponse orderNumber(const boost::json::value& body);
+  ServerResponse logs(const Device& device, const boost::json::value& body);
+
+  void publish(std::int64_t storeSeq, const std::string& eventJson);
+
+  HubStore& store_;
+  const Clock& clock_;
+  HubSettings settings_;
+  std::vector<std::weak_ptr<WebSocketPeer>> streams_;
+  HttpServer server_;
+};
+
+// A feed item as the hub serves it: {"storeSeq":N,"event":<the event's exact text>}.
+std::string feedItemText(std::int64_t storeSeq, const std::string& eventJson);
+
+} // namespace kuvel::devhub
