@@ -1,0 +1,46 @@
+#pragma once
+// Signed requests to the store hub: each one carries the device's signature headers and answers
+// its status with the body read as JSON (null when it is not JSON), or nothing when no answer came.
+#include "base/clock.h"
+#include "base/ed25519.h"
+#include "base/http_client.h"
+
+#include <boost/json/value.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kuvel::sync {
+
+struct HubAnswer {
+  int status = 0;
+  boost::json::value body;
+  bool ok() const { return status >= 200 && status < 300; }
+};
+
+class HubRequester {
+public:
+  using Done = std::function<void(std::optional<HubAnswer>)>;
+
+  HubRequester(HttpClient& http, const Clock& clock, std::string deviceId, Ed25519Signer key)
+      : http_(http), clock_(clock), deviceId_(std::move(deviceId)), key_(std::move(key)) {}
+
+  // `body` is JSON text; empty sends no body.
+  void request(const std::string& baseUrl, const std::string& method, const std::string& path, const std::string& body, Done done,
+               Millis timeout = Millis{10'000});
+
+  // The path of the live socket with its signature parameters.
+  std::string signedStreamPath(const std::string& path) const;
+
+  const std::string& deviceId() const { return deviceId_; }
+  HttpClient& http() { return http_; }
+
+private:
+  HttpClient& http_;
+  const Clock& clock_;
+  std::string deviceId_;
+  Ed25519Signer key_;
+};
+
+} // namespace kuvel::sync

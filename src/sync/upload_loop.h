@@ -1,0 +1,64 @@
+#pragma once
+// The upload loop: every 2 seconds a heartbeat, then the waiting events of the outbox (learning
+// the upstream from the first answer), then the device log. A cycle already running is joined,
+// not started twice; without an upstream the waits grow to 30 seconds.
+#include "base/clock.h"
+#include "sync/backoff.h"
+#include "sync/connectivity.h"
+#include "sync/device_log.h"
+#include "sync/hub_requester.h"
+#include "sync/outbox.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kuvel::sync {
+
+class UploadLoop {
+public:
+  struct Options {
+    std::string hubUrl; // empty: no hub configured
+    Millis interval{2000};
+    std::function<std::optional<std::int64_t>()> catalogVersion;
+  };
+
+  UploadLoop(HubRequester& hub, Scheduler& scheduler, Outbox& outbox, DeviceLog* log, Options options);
+  ~UploadLoop();
+
+  void start();
+  void stop();
+  // Runs one cycle now; `done` runs when it (or the one already running) ends.
+  void kick(std::function<void()> done = {});
+
+  Mode mode() const { return tracker_.mode(); }
+  std::function<void()> onModeChange(ConnectivityTracker::Listener listener) { return tracker_.onChange(std::move(listener)); }
+
+  // A signed request to the hub, or nothing when the hub is not the upstream.
+  void request(const std::string& method, const std::string& path, const std::string& body, HubRequester::Done done);
+  // A display number from the hub for the business date, within 1.5 s, or nothing.
+  void orderNumber(const std::string& businessDate, std::function<void(std::optional<std::int64_t>)> done);
+
+private:
+  void heartbeat();
+  void uploadEvents(int requestsLeft);
+  void uploadLogs();
+  void endCycle();
+  void schedule();
+  bool hubIsUpstream() const { return tracker_.upstream().kind == Upstream::Kind::HUB; }
+
+  HubRequester& hub_;
+  Scheduler& scheduler_;
+  Outbox& outbox_;
+  DeviceLog* log_;
+  Options options_;
+  ConnectivityTracker tracker_;
+  Backoff backoff_{2000, 30000};
+  std::optional<Scheduler::TimerId> timer_;
+  bool running_ = false;
+  bool stopped_ = true;
+  std::vector<std::function<void()>> waiting_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace kuvel::sync
