@@ -118,6 +118,8 @@ void HubServer::handle(ServerRequest request, HttpServer::Respond respond) {
   if (path == "/v1/heartbeat" && request.method == "POST") return respond(heartbeat());
   if (path == "/v1/order-numbers" && request.method == "POST") return respond(orderNumber(body));
   if (path == "/v1/logs" && request.method == "POST") return respond(logs(*device, body));
+  if (path == "/v1/availability" && request.method == "GET") return respond(availability(request));
+  if (path == "/v1/availability" && request.method == "POST") return respond(setAvailability(*device, body));
   if (path == "/v1/role" && request.method == "GET") return respond(jsonAnswer(200, json::object{{"role", "ACTIVE"}, {"standbyUrls", json::array{}}}));
   if (path == "/v1/devices/me" && request.method == "GET") return respond(profile(*device));
   respond(refusal(404, "NOT_FOUND", "no route " + request.method + " " + path));
@@ -235,6 +237,33 @@ ServerResponse HubServer::logs(const Device& device, const json::value& body) {
     ++stored;
   }
   return jsonAnswer(200, json::object{{"stored", stored}});
+}
+
+ServerResponse HubServer::availability(const ServerRequest& request) {
+  const std::int64_t version = store_.availabilityVersion();
+  if (integerParam(request.target, "have", -1) == version) return jsonAnswer(200, json::object{{"upToDate", true}});
+  std::string entries;
+  for (const auto& entry : store_.availabilityEntries()) entries += (entries.empty() ? "" : ",") + entry;
+  return {200, "application/json", R"({"version":)" + std::to_string(version) + R"(,"entries":[)" + entries + "]}"};
+}
+
+ServerResponse HubServer::setAvailability(const Device& device, const json::value& body) {
+  const auto itemType = textOf(body, "itemType");
+  const auto itemId = textOf(body, "itemId");
+  const auto* object = body.if_object();
+  const auto* available = object ? object->if_contains("available") : nullptr;
+  std::string status = textOf(body, "status");
+  if (status.empty()) status = "SOLD_OUT";
+  if ((itemType != "PRODUCT" && itemType != "MODIFIER") || itemId.empty() || itemId.size() > 64 || !available || !available->is_bool() ||
+      (status != "SOLD_OUT" && status != "HIDDEN")) {
+    return refusal(400, "BAD_REQUEST", "itemType, itemId, available and status must be valid");
+  }
+  json::object entry{{"itemType", itemType}, {"itemId", itemId}, {"available", available->get_bool()}, {"status", status},
+                     {"updatedAt", formatInstant(clock_.now())}, {"updatedByDeviceId", device.deviceId}};
+  if (const auto until = textOf(body, "until"); !until.empty()) entry["until"] = until;
+  if (const auto reason = textOf(body, "reason"); !reason.empty()) entry["reason"] = reason;
+  store_.setAvailability(itemType, itemId, json::serialize(entry));
+  return jsonAnswer(200, json::object{{"version", store_.availabilityVersion()}});
 }
 
 ServerResponse HubServer::activate(const json::value& body) {

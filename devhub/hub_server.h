@@ -53,6 +53,8 @@ private:
   ServerResponse heartbeat();
   ServerResponse orderNumber(const boost::json::value& body);
   ServerResponse logs(const Device& device, const boost::json::value& body);
+  ServerResponse availability(const ServerRequest& request);
+  ServerResponse setAvailability(const Device& device, const boost::json::value& body);
 
   void publish(std::int64_t storeSeq, const std::string& eventJson);
 

@@ -12,6 +12,7 @@ HubStore::HubStore(const std::filesystem::path& file) : db_(file) {
            "CREATE TABLE IF NOT EXISTS events (storeSeq INTEGER PRIMARY KEY, eventId TEXT UNIQUE NOT NULL, deviceId TEXT NOT NULL,"
            " deviceSeq INTEGER NOT NULL, json TEXT NOT NULL);"
            "CREATE TABLE IF NOT EXISTS order_numbers (businessDate TEXT PRIMARY KEY, last INTEGER NOT NULL);"
+           "CREATE TABLE IF NOT EXISTS availability (itemType TEXT NOT NULL, itemId TEXT NOT NULL, entry TEXT NOT NULL, PRIMARY KEY (itemType, itemId));"
            "CREATE TABLE IF NOT EXISTS logs (id TEXT PRIMARY KEY, deviceId TEXT NOT NULL, level TEXT NOT NULL, message TEXT NOT NULL, occurredAt TEXT NOT NULL)");
   if (meta("upstreamId").empty()) renewUpstreamId();
 }
@@ -134,6 +135,25 @@ void HubStore::addLog(const std::string& deviceId, const std::string& id, const 
 std::int64_t HubStore::logCount() {
   SqliteStatement read(db_, "SELECT COUNT(*) FROM logs");
   return read.step() ? read.integer(0) : 0;
+}
+
+std::int64_t HubStore::availabilityVersion() {
+  const auto text = meta("availabilityVersion");
+  return text.empty() ? 0 : std::stoll(text);
+}
+
+std::vector<std::string> HubStore::availabilityEntries() {
+  std::vector<std::string> entries;
+  SqliteStatement read(db_, "SELECT entry FROM availability ORDER BY itemType, itemId");
+  while (read.step()) entries.push_back(read.text(0));
+  return entries;
+}
+
+void HubStore::setAvailability(const std::string& itemType, const std::string& itemId, const std::string& entryJson) {
+  db_.transaction([&] {
+    SqliteStatement(db_, "INSERT OR REPLACE INTO availability (itemType, itemId, entry) VALUES (?, ?, ?)").bind(1, itemType).bind(2, itemId).bind(3, entryJson).run();
+    setMeta("availabilityVersion", std::to_string(availabilityVersion() + 1));
+  });
 }
 
 std::string HubStore::keep(const std::string& key, const std::function<std::string()>& make) {

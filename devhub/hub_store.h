@@ -63,6 +63,11 @@ public:
   void addLog(const std::string& deviceId, const std::string& id, const std::string& level, const std::string& message, const std::string& occurredAt);
   std::int64_t logCount();
 
+  // Availability: entries by item, and a version that grows with every change.
+  std::int64_t availabilityVersion();
+  std::vector<std::string> availabilityEntries(); // each entry's JSON text
+  void setAvailability(const std::string& itemType, const std::string& itemId, const std::string& entryJson);
+
   // A value kept for the life of the hub (its QR key, say), made by `make` the first time.
   std::string keep(const std::string& key, const std::function<std::string()>& make);
 

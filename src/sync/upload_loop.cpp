@@ -39,8 +39,8 @@ UploadAnswer uploadAnswer(const json::value& body) {
 
 } // namespace
 
-UploadLoop::UploadLoop(HubRequester& hub, Scheduler& scheduler, Outbox& outbox, DeviceLog* log, Options options)
-    : hub_(hub), scheduler_(scheduler), outbox_(outbox), log_(log), options_(std::move(options)),
+UploadLoop::UploadLoop(HubRequester& hub, Scheduler& scheduler, const Clock& clock, Outbox& outbox, DeviceLog* log, Options options)
+    : hub_(hub), scheduler_(scheduler), clock_(clock), outbox_(outbox), log_(log), options_(std::move(options)),
       tracker_({options_.hubUrl, {}, false}) {}
 
 UploadLoop::~UploadLoop() {
@@ -115,7 +115,7 @@ void UploadLoop::uploadEvents(int requestsLeft) {
 }
 
 void UploadLoop::uploadLogs() {
-  if (!log_ || log_->size() == 0 || tracker_.upstream().kind == Upstream::Kind::NONE) return endCycle();
+  if (!log_ || log_->size() == 0 || tracker_.upstream().kind == Upstream::Kind::NONE) return fetchAvailability();
   const auto entries = log_->pending(200);
   json::array list;
   std::vector<std::string> ids;
@@ -125,9 +125,46 @@ void UploadLoop::uploadLogs() {
   }
   hub_.request(options_.hubUrl, "POST", "/v1/logs", json::serialize(json::object{{"entries", list}}), [this, alive = alive_, ids](std::optional<HubAnswer> answer) {
     if (!*alive) return;
-    if (!answer || answer->status != 200) return endCycle();
+    if (!answer || answer->status != 200) return fetchAvailability();
     log_->remove(ids);
     uploadLogs();
+  });
+}
+
+void UploadLoop::fetchAvailability() {
+  if (!options_.onAvailability || !hubIsUpstream()) return fetchCatalog();
+  const std::string path = availabilityVersion_ ? "/v1/availability?have=" + std::to_string(*availabilityVersion_) : "/v1/availability";
+  hub_.request(options_.hubUrl, "GET", path, "", [this, alive = alive_](std::optional<HubAnswer> answer) {
+    if (!*alive) return;
+    const auto* body = answer && answer->status == 200 ? answer->body.if_object() : nullptr;
+    const auto* upToDate = body ? body->if_contains("upToDate") : nullptr;
+    if (body && !(upToDate && upToDate->is_bool() && upToDate->get_bool())) {
+      if (const auto* v = body->if_contains("version"); v && v->is_int64()) availabilityVersion_ = v->get_int64();
+      const auto* entries = body->if_contains("entries");
+      if (entries && entries->is_array()) options_.onAvailability(entries->get_array());
+    }
+    fetchCatalog();
+  });
+}
+
+void UploadLoop::fetchCatalog() {
+  const auto now = clock_.now();
+  if (!options_.catalogs || tracker_.upstream().kind == Upstream::Kind::NONE ||
+      (lastCatalogAttempt_ && now - *lastCatalogAttempt_ < options_.catalogInterval)) {
+    return endCycle();
+  }
+  lastCatalogAttempt_ = now;
+  const std::string have = options_.catalogs->contentHash();
+  hub_.request(options_.hubUrl, "GET", have.empty() ? "/v1/catalog" : "/v1/catalog?have=" + have, "", [this, alive = alive_](std::optional<HubAnswer> answer) {
+    if (!*alive) return;
+    if (answer && answer->status == 200) {
+      // A refused package (a wrong hash, say) leaves the catalogue in force as it is.
+      try {
+        if (auto catalog = options_.catalogs->accept(answer->body); catalog && options_.onCatalog) options_.onCatalog(std::move(catalog));
+      } catch (const CatalogPackageError&) {
+      }
+    }
+    endCycle();
   });
 }
 
@@ -157,6 +194,16 @@ void UploadLoop::schedule() {
 void UploadLoop::request(const std::string& method, const std::string& path, const std::string& body, HubRequester::Done done) {
   if (!hubIsUpstream()) return done(std::nullopt);
   hub_.request(options_.hubUrl, method, path, body, std::move(done));
+}
+
+void UploadLoop::setAvailability(const json::object& entry, std::function<void(bool)> done) {
+  if (!hubIsUpstream()) return done(false);
+  hub_.request(options_.hubUrl, "POST", "/v1/availability", json::serialize(entry), [this, alive = alive_, done = std::move(done)](std::optional<HubAnswer> answer) {
+    if (!*alive) return;
+    const bool ok = answer && answer->status == 200;
+    if (ok) kick();
+    done(ok);
+  });
 }
 
 void UploadLoop::orderNumber(const std::string& businessDate, std::function<void(std::optional<std::int64_t>)> done) {

@@ -3,6 +3,7 @@
 // the upstream from the first answer), then the device log. A cycle already running is joined,
 // not started twice; without an upstream the waits grow to 30 seconds.
 #include "base/clock.h"
+#include "catalog/catalog_store.h"
 #include "sync/backoff.h"
 #include "sync/connectivity.h"
 #include "sync/device_log.h"
@@ -21,9 +22,13 @@ public:
     std::string hubUrl; // empty: no hub configured
     Millis interval{2000};
     std::function<std::optional<std::int64_t>()> catalogVersion;
+    CatalogStore* catalogs = nullptr;                              // fetches packages when set
+    std::function<void(std::shared_ptr<const Catalog>)> onCatalog; // a newer catalogue arrived
+    std::function<void(const boost::json::array&)> onAvailability; // fetches availability when set
+    Millis catalogInterval{30'000};
   };
 
-  UploadLoop(HubRequester& hub, Scheduler& scheduler, Outbox& outbox, DeviceLog* log, Options options);
+  UploadLoop(HubRequester& hub, Scheduler& scheduler, const Clock& clock, Outbox& outbox, DeviceLog* log, Options options);
   ~UploadLoop();
 
   void start();
@@ -36,6 +41,10 @@ public:
 
   // A signed request to the hub, or nothing when the hub is not the upstream.
   void request(const std::string& method, const std::string& path, const std::string& body, HubRequester::Done done);
+  // Posts an availability change ({itemType, itemId, available, status?, until?, reason?}); on
+  // success a cycle starts. Answers whether the hub took it.
+  void setAvailability(const boost::json::object& entry, std::function<void(bool)> done);
+
   // A display number from the hub for the business date, within 1.5 s, or nothing.
   void orderNumber(const std::string& businessDate, std::function<void(std::optional<std::int64_t>)> done);
 
@@ -43,12 +52,15 @@ private:
   void heartbeat();
   void uploadEvents(int requestsLeft);
   void uploadLogs();
+  void fetchAvailability();
+  void fetchCatalog();
   void endCycle();
   void schedule();
   bool hubIsUpstream() const { return tracker_.upstream().kind == Upstream::Kind::HUB; }
 
   HubRequester& hub_;
   Scheduler& scheduler_;
+  const Clock& clock_;
   Outbox& outbox_;
   DeviceLog* log_;
   Options options_;
@@ -58,6 +70,8 @@ private:
   bool running_ = false;
   bool stopped_ = true;
   std::vector<std::function<void()>> waiting_;
+  std::optional<std::int64_t> availabilityVersion_;
+  std::optional<TimePoint> lastCatalogAttempt_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -27,9 +27,11 @@ struct Uploader {
   HubRequester requester;
   UploadLoop loop;
 
+  std::vector<boost::json::array> availabilities;
+
   Uploader(Device& d, const std::string& hubUrl)
       : device(d), requester(d.hub.client, wall, d.id, *Ed25519Signer::fromPkcs8(d.keys.privatePkcs8)),
-        loop(requester, time, outbox, &log, {hubUrl}) {}
+        loop(requester, time, time, outbox, &log, {hubUrl, {}, {}, nullptr, {}, [this](const boost::json::array& e) { availabilities.push_back(e); }}) {}
 
   void cycle() {
     bool done = false;
@@ -115,4 +117,26 @@ TEST(UploadLoop, RunsEveryTwoSecondsOnItsScheduler) {
   runUntil(hub.io, [&] { return number.has_value(); });
   EXPECT_EQ(number, 1);
   uploader.loop.stop();
+}
+
+TEST(UploadLoop, AvailabilityChangesReachEveryDeviceOnce) {
+  Hub hub;
+  Device pos(hub, "POS");
+  Device kiosk(hub, "KIOSK");
+  Uploader counter(pos, hub.base);
+  Uploader selfOrder(kiosk, hub.base);
+  counter.cycle();
+  selfOrder.cycle();
+  EXPECT_EQ(selfOrder.availabilities, std::vector<boost::json::array>{boost::json::array{}}) << "the first answer, empty";
+
+  std::optional<bool> taken;
+  counter.loop.setAvailability({{"itemType", "PRODUCT"}, {"itemId", "p_pie"}, {"available", false}}, [&](bool ok) { taken = ok; });
+  runUntil(hub.io, [&] { return taken.has_value(); });
+  EXPECT_EQ(taken, true);
+  selfOrder.cycle();
+  ASSERT_EQ(selfOrder.availabilities.size(), 2u);
+  EXPECT_EQ(selfOrder.availabilities[1].at(0).at("itemId"), "p_pie");
+  EXPECT_EQ(selfOrder.availabilities[1].at(0).at("status"), "SOLD_OUT");
+  selfOrder.cycle();
+  EXPECT_EQ(selfOrder.availabilities.size(), 2u) << "up to date: nothing new is handed on";
 }
