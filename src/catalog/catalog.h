@@ -144,6 +144,40 @@ struct TaxRateEntry {
 };
 BOOST_DESCRIBE_STRUCT(TaxRateEntry, (), (taxCategoryCode, rateBp, validFrom, validTo, serviceType))
 
+// What orderability needs, laid flat: a product's required groups and their options in a few
+// adjacent records instead of a hash lookup per group and per option. Holds positions and its own
+// copies of the identifiers, never pointers, so it stays valid when the catalogue is copied.
+struct OrderabilityIndex {
+  struct Text {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+  };
+  struct Option {
+    Text id;
+    Text linkedProductId;
+    bool linked = false;
+  };
+  struct Required {
+    int minimum = 0;
+    std::uint32_t begin = 0, end = 0; // options
+  };
+  struct Entry {
+    Text id;
+    std::uint32_t begin = 0, end = 0; // required groups
+  };
+
+  bool built = false;
+  std::string text;
+  std::vector<Entry> products; // in catalogue order
+  std::vector<Required> required;
+  std::vector<Option> options;
+  std::vector<std::uint32_t> slots; // open addressing by product id: position + 1, 0 when empty
+
+  std::string_view view(Text t) const { return {text.data() + t.offset, t.size}; }
+  // Position of the first product with this identifier, or -1.
+  std::ptrdiff_t find(std::string_view id) const;
+};
+
 struct Catalog {
   std::int64_t version = 0;
   std::string brandId;
@@ -174,6 +208,7 @@ struct Catalog {
   TextMap<std::size_t> byBarcode;
   TextMap<std::size_t> byStockCode;
   std::unordered_map<std::int64_t, std::size_t> byScalePlu;
+  OrderabilityIndex orderability;
 
   const Product* product(std::string_view id) const;
   const ModifierGroup* group(std::string_view id) const;
@@ -187,5 +222,9 @@ BOOST_DESCRIBE_STRUCT(Catalog, (),
 
 // The parsed body of a package with its lookup indexes, or nothing when it is not a catalogue.
 std::shared_ptr<const Catalog> readCatalog(std::string_view body);
+
+// Builds the lookup indexes of a catalogue put together in code (readCatalog does this itself);
+// call it again after changing products or groups.
+void indexCatalog(Catalog& catalog);
 
 } // namespace kuvel

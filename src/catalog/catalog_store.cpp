@@ -1,6 +1,7 @@
 #include "catalog/catalog_store.h"
 
 #include "base/digest.h"
+#include "catalog/json_stream_read.h"
 
 #include <boost/json.hpp>
 
@@ -13,9 +14,7 @@ CatalogStore::CatalogStore(KeyValueStore& storage, std::string key, std::size_t 
     : storage_(storage), key_(std::move(key)), keep_(std::max<std::size_t>(keep, 1)), fallback_(std::move(fallback)) {
   auto stored = storage_.get(key_);
   if (!stored) return;
-  json::error_code error;
-  auto list = json::parse(*stored, error);
-  if (error || !json_read::read(list, packages_)) {
+  if (!json_stream::readText(*stored, packages_)) {
     packages_.clear();
     return;
   }

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +29,33 @@ struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
+// A quicker hash of a text for tables the catalogue keeps itself: 8 bytes a step, one mix at the end,
+// good in its low bits.
+inline std::uint64_t wordHash(std::string_view text) {
+  constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = text.size() * k;
+  const char* p = text.data();
+  std::size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * k;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    std::uint64_t word = 0;
+    if (text.size() >= 8) // the last 8 bytes, overlapping the ones already taken
+      std::memcpy(&word, text.data() + text.size() - 8, 8);
+    else
+      for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ word) * k;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
 template <class T> using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 // An object kept in the order it was written.
