@@ -33,11 +33,20 @@ std::vector<OutboxEntry> readEntries(const std::string& text) {
 }
 
 std::string writeEntries(const std::vector<OutboxEntry>& entries) {
-  std::string text = "[";
+  std::size_t size = 2;
+  for (const auto& entry : entries) size += entry.event.json().size() + 80;
+  std::string text;
+  text.reserve(size);
+  text += "[";
   for (const auto& entry : entries) {
     if (text.size() > 1) text += ",";
-    text += R"({"event":)" + entry.event.json() + R"(,"acceptedBy":)" + (entry.acceptedBy ? json::serialize(json::string(*entry.acceptedBy)) : "null") +
-            R"(,"storeSeq":)" + (entry.storeSeq ? std::to_string(*entry.storeSeq) : "null") + "}";
+    text += R"({"event":)";
+    text += entry.event.json();
+    text += R"(,"acceptedBy":)";
+    text += entry.acceptedBy ? json::serialize(json::string(*entry.acceptedBy)) : "null";
+    text += R"(,"storeSeq":)";
+    text += entry.storeSeq ? std::to_string(*entry.storeSeq) : "null";
+    text += "}";
   }
   return text + "]";
 }
