@@ -1,5 +1,7 @@
 #include "base/http_client.h"
 
+#include "base/websocket_queue.h"
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -74,46 +76,18 @@ asio::awaitable<void> exchange(asio::io_context& io, ClientRequest request, std:
 struct Connection : WebSocketConnection, std::enable_shared_from_this<Connection> {
   websocket::stream<beast::tcp_stream> ws;
   WebSocketCallbacks callbacks;
-  std::deque<std::string> outgoing;
-  bool open = false;
-  bool writing = false;
-  bool closed = false;
+  WebSocketQueue queue{ws, [this] { ended(); }};
 
   Connection(asio::io_context& io, WebSocketCallbacks c) : ws(io), callbacks(std::move(c)) {}
 
-  void send(std::string text) override {
-    if (closed) return;
-    outgoing.push_back(std::move(text));
-    if (!open || writing) return;
-    writing = true;
-    asio::co_spawn(ws.get_executor(), drain(shared_from_this()), asio::detached);
-  }
-
-  void close() override {
-    if (closed) return;
-    closed = true;
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(ws).close();
-  }
+  void send(std::string text) override { queue.push(std::move(text), shared_from_this()); }
+  void close() override { queue.close(); }
 
   // Ends the connection from its own side, telling the owner once.
   void ended() {
-    if (closed) return;
-    close();
+    if (queue.closed()) return;
+    queue.close();
     if (callbacks.onClose) callbacks.onClose();
-  }
-
-  static asio::awaitable<void> drain(std::shared_ptr<Connection> self) {
-    try {
-      while (!self->outgoing.empty() && !self->closed) {
-        co_await self->ws.async_write(asio::buffer(self->outgoing.front()), use_awaitable);
-        self->outgoing.pop_front();
-      }
-    } catch (const std::exception&) {
-      self->ended();
-    }
-    self->writing = false;
   }
 
   static asio::awaitable<void> run(std::shared_ptr<Connection> self, Target target, Millis openTimeout) {
@@ -125,18 +99,14 @@ struct Connection : WebSocketConnection, std::enable_shared_from_this<Connection
       co_await lowest.async_connect(endpoints, use_awaitable);
       co_await self->ws.async_handshake(target.host + ":" + target.port, target.path, use_awaitable);
       lowest.expires_never();
-      if (self->closed) co_return;
+      if (self->queue.closed()) co_return;
       self->ws.text(true);
-      self->open = true;
       if (self->callbacks.onOpen) self->callbacks.onOpen();
-      if (!self->outgoing.empty() && !self->writing) {
-        self->writing = true;
-        asio::co_spawn(self->ws.get_executor(), drain(self), asio::detached);
-      }
+      self->queue.setReady(self);
       for (;;) {
         beast::flat_buffer buffer;
         co_await self->ws.async_read(buffer, use_awaitable);
-        if (self->closed) co_return;
+        if (self->queue.closed()) co_return;
         if (self->callbacks.onMessage) self->callbacks.onMessage(beast::buffers_to_string(buffer.data()));
       }
     } catch (const std::exception&) {

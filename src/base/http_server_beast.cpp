@@ -1,5 +1,7 @@
 #include "base/http_server.h"
 
+#include "base/websocket_queue.h"
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -48,39 +50,12 @@ using Request = http::request<http::string_body>;
 
 struct Socket : WebSocketPeer, std::enable_shared_from_this<Socket> {
   websocket::stream<beast::tcp_stream> ws;
-  std::deque<std::string> outgoing;
-  bool writing = false;
-  bool closed = false;
+  WebSocketQueue queue{ws, [this] { queue.close(); }};
 
   explicit Socket(tcp::socket socket) : ws(std::move(socket)) {}
 
-  void send(std::string text) override {
-    if (closed) return;
-    outgoing.push_back(std::move(text));
-    if (writing) return;
-    writing = true;
-    asio::co_spawn(ws.get_executor(), drain(shared_from_this()), asio::detached);
-  }
-
-  void close() override {
-    if (closed) return;
-    closed = true;
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(ws).close();
-  }
-
-  static asio::awaitable<void> drain(std::shared_ptr<Socket> self) {
-    try {
-      while (!self->outgoing.empty() && !self->closed) {
-        co_await self->ws.async_write(asio::buffer(self->outgoing.front()), use_awaitable);
-        self->outgoing.pop_front();
-      }
-    } catch (const std::exception&) {
-      self->close();
-    }
-    self->writing = false;
-  }
+  void send(std::string text) override { queue.push(std::move(text), shared_from_this()); }
+  void close() override { queue.close(); }
 };
 
 ServerRequest plain(const Request& request) {
@@ -110,6 +85,7 @@ asio::awaitable<void> runSocket(std::shared_ptr<HttpServer::State> state, std::s
     co_return;
   }
   socket->ws.text(true);
+  socket->queue.setReady(socket);
   state->sockets.insert(socket);
   if (upgrade.onOpen) upgrade.onOpen(socket);
   try {
@@ -120,7 +96,7 @@ asio::awaitable<void> runSocket(std::shared_ptr<HttpServer::State> state, std::s
     }
   } catch (const std::exception&) {
   }
-  socket->closed = true;
+  socket->queue.close();
   state->sockets.erase(socket);
   if (upgrade.onClose) upgrade.onClose();
 }
