@@ -1,5 +1,8 @@
 // bench_replay: replays a generated month of a busy store (1,000,000 events over 60,000 checks)
-// from the JSON texts of feed items, and holds 10,000 ordinary checks at once.
+// from the JSON texts of feed items, and holds 10,000 ordinary checks at once. Each event takes the
+// receiving path: parse, the event contract, the carried envelope, applyEventInPlace on the store's
+// check. Times are the best of several rounds; the replay must close every check and apply every
+// event, or the figures are not printed.
 // Goals: parse + contract + apply at most 2.5 × parsing alone; at least 500,000 events per second;
 // at most 100 MB for the 10,000 checks.
 #include "domain/apply_event.h"
@@ -91,16 +94,27 @@ std::vector<std::string> storeMonth(std::size_t checks) {
 void apply(std::unordered_map<std::string, Check>& checks, json::value value) {
   auto validation = kuvel::events::validateEvent(std::move(value));
   if (!validation.valid()) throw std::runtime_error("invalid event: " + validation.problems.front().path + " " + validation.problems.front().message);
-  auto envelope = json::value_to<kuvel::events::Envelope>(validation.carried);
+  const auto envelope = kuvel::events::carriedEnvelope(std::move(validation.carried));
   auto found = checks.find(envelope.checkId);
   if (found == checks.end()) checks.emplace(envelope.checkId, kuvel::domain::applyEvent(nullptr, envelope));
-  else found->second = kuvel::domain::applyEvent(found->second, envelope);
+  else kuvel::domain::applyEventInPlace(found->second, envelope);
 }
 
 template <class Work> double secondsFor(Work work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The two timed works, kept out of line so that an instruction profile shows each apart.
+[[gnu::noinline]] std::size_t parseAll(const std::vector<std::string>& events) {
+  std::size_t parsed = 0;
+  for (const auto& text : events) parsed += json::parse(text).is_object();
+  return parsed;
+}
+
+[[gnu::noinline]] void replayAll(const std::vector<std::string>& events, std::unordered_map<std::string, Check>& checks) {
+  for (const auto& text : events) apply(checks, json::parse(text));
 }
 
 long residentKiB() {
@@ -120,7 +134,9 @@ long residentKiB() {
 } // namespace
 
 int main(int argc, char** argv) {
+  // bench_replay [checks [rounds]]: a smaller month and fewer rounds suit an instruction profile.
   const std::size_t checkCount = argc > 1 ? std::stoul(argv[1]) : 60'000;
+  const int rounds = argc > 2 ? std::stoi(argv[2]) : 5;
 
   // Memory first, on a quiet heap: 10,000 ordinary checks held at once.
   double heldMiB = 0;
@@ -133,24 +149,24 @@ int main(int argc, char** argv) {
   }
 
   const auto events = storeMonth(checkCount);
+  // Best of several rounds, each timing parsing alone and then the whole replay into an empty store.
   double parseOnly = 1e9;
   double replay = 1e9;
   std::size_t closed = 0;
-  for (int round = 0; round < 3; ++round) {
+  std::size_t applied = 0;
+  for (int round = 0; round < rounds; ++round) {
     std::size_t parsed = 0;
-    parseOnly = std::min(parseOnly, secondsFor([&] {
-      for (const auto& text : events) parsed += json::parse(text).is_object();
-    }));
+    parseOnly = std::min(parseOnly, secondsFor([&] { parsed = parseAll(events); }));
+    if (parsed != events.size()) return 1;
     std::unordered_map<std::string, Check> checks;
     checks.reserve(checkCount);
-    replay = std::min(replay, secondsFor([&] {
-      for (const auto& text : events) apply(checks, json::parse(text));
-    }));
+    replay = std::min(replay, secondsFor([&] { replayAll(events, checks); }));
     closed = std::count_if(checks.begin(), checks.end(), [](const auto& c) { return c.second.status == kuvel::CheckStatus::CLOSED; });
-    if (parsed != events.size()) return 1;
+    applied = 0;
+    for (const auto& [id, check] : checks) applied += static_cast<std::size_t>(check.eventCount);
   }
-  if (closed != checkCount) {
-    std::printf("replay went wrong: %zu of %zu checks closed\n", closed, checkCount);
+  if (closed != checkCount || applied != events.size()) {
+    std::printf("replay went wrong: %zu of %zu checks closed, %zu of %zu events applied\n", closed, checkCount, applied, events.size());
     return 1;
   }
   std::printf("events:                      %zu over %zu checks\n", events.size(), checkCount);

@@ -66,14 +66,18 @@ Check applyEvent(const Check* check, const events::Envelope& event) {
     next.eventCount = 1;
     return next;
   }
-  if (event.checkId != check->id) refuse("CHECK_MISMATCH", "event for " + event.checkId + " applied to " + check->id);
+  Check next = *check;
+  applyEventInPlace(next, event);
+  return next;
+}
+
+void applyEventInPlace(Check& check, const events::Envelope& event) {
+  if (event.checkId != check.id) refuse("CHECK_MISMATCH", "event for " + event.checkId + " applied to " + check.id);
   auto handler = handlers().find(event.type);
   if (handler == handlers().end()) throw std::invalid_argument("unknown event type " + event.type);
-  Check next = *check;
-  handler->second(next, event, event.payload);
-  ++next.eventCount;
-  if (events::compareStamps(event.hlc, next.lastHlc) > 0) next.lastHlc = event.hlc;
-  return next;
+  handler->second(check, event, event.payload);
+  ++check.eventCount;
+  if (events::compareStamps(event.hlc, check.lastHlc) > 0) check.lastHlc = event.hlc;
 }
 
 } // namespace kuvel::domain

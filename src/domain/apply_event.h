@@ -15,4 +15,8 @@ namespace kuvel::domain {
 Check applyEvent(const Check* check, const events::Envelope& event);
 inline Check applyEvent(const Check& check, const events::Envelope& event) { return applyEvent(&check, event); }
 
+// The same, changing the check itself rather than a copy of it: after either failure the check is
+// exactly as it was. The way to keep many checks current without copying each on every event.
+void applyEventInPlace(Check& check, const events::Envelope& event);
+
 } // namespace kuvel::domain

@@ -1,6 +1,6 @@
 #pragma once
-// The guest check and every record inside it. A check is never edited in place: it is what
-// applyEvent makes of its events, in store order. Members are in wire order, described for JSON.
+// The guest check and every record inside it. A check is what applyEvent makes of its events, in
+// store order, and nothing else changes it. Members are in wire order, described for JSON.
 #include "base/enums.h"
 #include "base/money.h"
 

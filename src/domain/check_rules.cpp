@@ -4,7 +4,6 @@
 #include "domain/sale_lines.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace kuvel::domain {
 
@@ -52,24 +51,39 @@ CheckLine* findLine(Check& check, std::string_view id) { return findById(check.l
 CheckPayment* findPayment(Check& check, std::string_view id) { return findById(check.payments, id); }
 KitchenTicket* findTicket(Check& check, std::string_view id) { return findById(check.tickets, id); }
 
-void addLines(Check& check, const boost::json::array& lines,
-              const std::function<std::optional<std::string>(const CheckLine&)>& roundIdOf) {
-  std::unordered_set<std::string> ids;
+std::vector<CheckLine> newLines(const Check& check, const boost::json::array& lines,
+                                const std::function<std::optional<std::string>(const CheckLine&)>& roundIdOf) {
+  std::vector<CheckLine> added;
+  added.reserve(lines.size()); // the identifiers below point into these lines, so they must not move
+  // The identifiers taken, sorted: a check holds tens of lines, seldom more.
+  std::vector<std::string_view> ids;
   ids.reserve(check.lines.size() + lines.size());
-  for (const auto& line : check.lines) ids.insert(line.id);
-  check.lines.reserve(check.lines.size() + lines.size());
+  for (const auto& line : check.lines) ids.push_back(line.id);
+  std::sort(ids.begin(), ids.end());
+  const auto taken = [&](std::string_view id) { return std::binary_search(ids.begin(), ids.end(), id); };
   for (const auto& record : lines) {
     CheckLine line = payload::line(record);
-    if (ids.contains(line.id)) refuse("LINE_DUPLICATE", "line " + line.id + " already exists");
-    if (line.parentLineId && !ids.contains(*line.parentLineId)) refuse("LINE_PARENT_MISSING", "parent of " + line.id + " missing");
+    if (taken(line.id)) refuse("LINE_DUPLICATE", "line " + line.id + " already exists");
+    if (line.parentLineId && !taken(*line.parentLineId)) refuse("LINE_PARENT_MISSING", "parent of " + line.id + " missing");
     line.roundId = roundIdOf(line);
-    ids.insert(line.id);
-    check.lines.push_back(std::move(line));
+    const std::string_view id = added.emplace_back(std::move(line)).id;
+    ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
   }
+  return added;
+}
+
+void appendLinesAndTotals(Check& check, std::vector<CheckLine> lines, const std::function<void()>& undoEarlier) {
+  const auto before = static_cast<std::ptrdiff_t>(check.lines.size());
+  // Lines come a few at a time and stay as long as the check: room for these and no more.
+  check.lines.reserve(check.lines.size() + lines.size());
+  check.lines.insert(check.lines.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  recomputeTotalsOrUndo(check, [&] {
+    check.lines.erase(check.lines.begin() + before, check.lines.end());
+    if (undoEarlier) undoEarlier();
+  });
 }
 
 void recomputeTotals(Check& check) {
-  const auto rows = saleLines(activeLines(check), kNoNameLimit);
   Int128 adjustment = 0;
   for (const auto& a : check.adjustments) {
     const bool lowers = a.adjustmentType == AdjustmentType::DISCOUNT || a.adjustmentType == AdjustmentType::COMP;
@@ -81,15 +95,16 @@ void recomputeTotals(Check& check) {
     if (p.status != PaymentStatus::CAPTURED) continue;
     (p.direction == PaymentDirection::CHARGE ? paid : refunded) += p.amountMinor;
   }
-  auto& totals = check.totals;
+  CheckTotals totals;
   totals.adjustmentMinor = checkSafe(adjustment);
-  auto sale = saleTotals(rows, totals.adjustmentMinor);
+  auto sale = linesSaleTotals(activeLines(check), totals.adjustmentMinor);
   totals.grossMinor = sale.grossMinor;
   totals.totalMinor = sale.totalMinor;
   totals.taxes = std::move(sale.taxes);
   totals.paidMinor = checkSafe(paid);
   totals.refundedMinor = checkSafe(refunded);
   totals.dueMinor = checkSafe(Int128(totals.totalMinor) - totals.paidMinor + totals.refundedMinor);
+  check.totals = std::move(totals);
 }
 
 void recomputeFulfilment(Check& check) {

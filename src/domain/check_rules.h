@@ -1,6 +1,11 @@
 #pragma once
 // The rules that several event types share, and the handlers of each event type. Only the
 // files of applyEvent use this header.
+//
+// A handler changes the check it is given in place, so it checks every rule before its first
+// change. The one step that can still fail after a change is the totals recompute (a total leaving
+// the safe range, a line whose parent is no longer active): `recomputeTotalsOrUndo` takes the
+// change back before the failure goes on, so a refused event never leaves a trace.
 #include "base/domain_error.h"
 #include "domain/check.h"
 #include "events/event.h"
@@ -29,11 +34,25 @@ CheckLine* findLine(Check& check, std::string_view id);
 CheckPayment* findPayment(Check& check, std::string_view id);
 KitchenTicket* findTicket(Check& check, std::string_view id);
 
-// Appends the payload's lines as ACTIVE lines, each sent in the round `roundIdOf` names (or unsent).
-void addLines(Check& check, const boost::json::array& lines,
-              const std::function<std::optional<std::string>(const CheckLine&)>& roundIdOf);
+// The payload's lines as ACTIVE lines, each sent in the round `roundIdOf` names (or unsent),
+// refused when an identifier is taken or a parent is missing. The check is not changed.
+std::vector<CheckLine> newLines(const Check& check, const boost::json::array& lines,
+                                const std::function<std::optional<std::string>(const CheckLine&)>& roundIdOf);
+// Appends lines and recomputes the totals; when the totals fail, the lines are taken out again and
+// `undoEarlier` takes back what the handler changed before.
+void appendLinesAndTotals(Check& check, std::vector<CheckLine> lines, const std::function<void()>& undoEarlier = {});
 
+// The totals are written only once all of them are computed.
 void recomputeTotals(Check& check);
+// Recomputes the totals after a change; when that fails, `undo` takes the change back first.
+template <class Undo> void recomputeTotalsOrUndo(Check& check, Undo&& undo) {
+  try {
+    recomputeTotals(check);
+  } catch (...) {
+    undo();
+    throw;
+  }
+}
 void recomputeFulfilment(Check& check);
 // An OPEN check that has taken money and owes nothing more is PAID.
 void settleIfNothingDue(Check& check);

@@ -4,7 +4,7 @@
 
 #include <span>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kuvel::domain {
@@ -22,9 +22,15 @@ public:
   std::int64_t effectiveQuantity(const CheckLine& line) const;
 
 private:
+  // Position of the line with this identifier (the first, should two share it), or npos.
+  std::size_t indexOf(std::string_view id) const;
+
+  // Flat arrays rather than hash maps: a tree is built for every totals recompute, usually over a
+  // handful of lines.
   std::span<const CheckLine* const> lines_;
-  std::unordered_map<std::string_view, const CheckLine*> byId_;
-  std::unordered_map<std::string_view, std::vector<const CheckLine*>> children_;
+  std::vector<std::pair<std::string_view, std::size_t>> byId_; // sorted by identifier, then position
+  std::vector<std::size_t> childStart_; // children of line i: children_[childStart_[i] .. childStart_[i + 1])
+  std::vector<const CheckLine*> children_; // grouped by parent, in list order
 };
 
 std::vector<const CheckLine*> pointersTo(std::span<const CheckLine> lines);

@@ -22,6 +22,9 @@ bool isDate(const std::string& text) {
   return parseInstant(text).has_value() || std::regex_match(text, local);
 }
 
+// The list, made empty when the check has none yet.
+template <class T> std::vector<T>& listOf(std::optional<std::vector<T>>& list) { return list ? *list : list.emplace(); }
+
 std::optional<std::string> trimmedOrNull(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   auto value = trimmed(*text);
@@ -101,20 +104,22 @@ void voucherIssued(Check& check, const Envelope&, const json::object& p) {
   const auto amount = payload::optionalInteger(p, "amountMinor");
   const auto percent = payload::optionalInteger(p, "percentBp");
   if (amount.has_value() == percent.has_value()) refuse("INVALID_VOUCHER", "a voucher is an amount or a percentage");
-  const std::string id = payload::text(p, "voucherId");
-  auto& issued = check.vouchersIssued ? *check.vouchersIssued : check.vouchersIssued.emplace();
-  if (std::any_of(issued.begin(), issued.end(), [&](const IssuedVoucher& v) { return v.voucherId == id; }))
+  std::string id = payload::text(p, "voucherId");
+  if (check.vouchersIssued && std::any_of(check.vouchersIssued->begin(), check.vouchersIssued->end(),
+                                          [&](const IssuedVoucher& v) { return v.voucherId == id; }))
     refuse("DUPLICATE_VOUCHER", "voucher already issued");
-  issued.push_back({id, payload::text(p, "code"), amount, percent, payload::optionalText(p, "validTo")});
+  IssuedVoucher voucher{std::move(id), payload::text(p, "code"), amount, percent, payload::optionalText(p, "validTo")};
+  listOf(check.vouchersIssued).push_back(std::move(voucher));
 }
 
 void voucherRedeemed(Check& check, const Envelope&, const json::object& p) {
   requireNotFinal(check);
-  const std::string id = payload::text(p, "voucherId");
-  auto& redeemed = check.vouchersRedeemed ? *check.vouchersRedeemed : check.vouchersRedeemed.emplace();
-  if (std::any_of(redeemed.begin(), redeemed.end(), [&](const RedeemedVoucher& v) { return v.voucherId == id; }))
+  std::string id = payload::text(p, "voucherId");
+  if (check.vouchersRedeemed && std::any_of(check.vouchersRedeemed->begin(), check.vouchersRedeemed->end(),
+                                            [&](const RedeemedVoucher& v) { return v.voucherId == id; }))
     refuse("VOUCHER_USED", "this voucher is already on the check");
-  redeemed.push_back({id, payload::text(p, "code"), payload::integer(p, "amountMinor")});
+  RedeemedVoucher voucher{std::move(id), payload::text(p, "code"), payload::integer(p, "amountMinor")};
+  listOf(check.vouchersRedeemed).push_back(std::move(voucher));
 }
 
 void tableTentReturned(Check& check, const Envelope& e, const json::object&) {
@@ -159,8 +164,9 @@ void courierDeparted(Check& check, const Envelope& e, const json::object&) {
 void courierCashReturned(Check& check, const Envelope& e, const json::object& p) {
   if (!check.courier || !check.courier->departedAt) refuse("INVALID_STATE", "the courier has not left with this order");
   if (check.courier->cashReturnedAt) refuse("ALREADY_RETURNED", "cash already handed over");
+  const std::int64_t amount = payload::integer(p, "amountMinor");
   check.courier->cashReturnedAt = e.occurredAt;
-  check.courier->cashReturnedMinor = payload::integer(p, "amountMinor");
+  check.courier->cashReturnedMinor = amount;
 }
 
 } // namespace kuvel::domain::rules

@@ -53,8 +53,9 @@ void roundSent(Check& check, const Envelope& e, const json::object& p) {
                        KitchenTicketStatus::NEW, e.occurredAt, std::nullopt, std::nullopt});
   }
 
+  const std::int64_t roundNo = payload::integer(p, "roundNo");
   for (const auto& id : lineIds) findLine(check, id)->roundId = roundId;
-  check.rounds.push_back({roundId, payload::integer(p, "roundNo"), std::move(lineIds), e.occurredAt, e.userId, e.deviceId});
+  check.rounds.push_back({roundId, roundNo, std::move(lineIds), e.occurredAt, e.userId, e.deviceId});
   check.tickets.insert(check.tickets.end(), std::make_move_iterator(tickets.begin()), std::make_move_iterator(tickets.end()));
   check.completedAt.reset();
   check.fulfillmentStatus = FulfillmentStatus::SENT;

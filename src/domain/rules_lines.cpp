@@ -27,15 +27,13 @@ bool isDescendantOf(const Check& check, const CheckLine& line, std::string_view 
 
 void linesAdded(Check& check, const Envelope&, const json::object& p) {
   requireNotFinal(check);
-  if (check.status == CheckStatus::PAID) {
-    if (check.paymentTiming == PaymentTiming::PREPAY) refuse("CHECK_PAID", "a prepaid check cannot be changed after payment");
-    check.status = CheckStatus::OPEN;
-  }
+  const bool reopens = check.status == CheckStatus::PAID;
+  if (reopens && check.paymentTiming == PaymentTiming::PREPAY) refuse("CHECK_PAID", "a prepaid check cannot be changed after payment");
   requireNothingInFlight(check, "cannot change lines while a payment is in progress");
   const auto& lines = payload::list(p, "lines");
   if (lines.empty()) refuse("NO_LINES", "no lines");
-  addLines(check, lines, unsent);
-  recomputeTotals(check);
+  appendLinesAndTotals(check, newLines(check, lines, unsent));
+  if (reopens) check.status = CheckStatus::OPEN;
 }
 
 void lineSplit(Check& check, const Envelope&, const json::object& p) {
@@ -81,9 +79,10 @@ void lineSplit(Check& check, const Envelope&, const json::object& p) {
   };
   copyChildren(copyChildren, lineId, newLineId);
 
-  findLine(check, lineId)->quantityMilli -= part;
-  check.lines.insert(check.lines.end(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
-  recomputeTotals(check);
+  // By position: appending the copies may move the lines.
+  const auto original = static_cast<std::size_t>(line - check.lines.data());
+  check.lines[original].quantityMilli -= part;
+  appendLinesAndTotals(check, std::move(copies), [&] { check.lines[original].quantityMilli += part; });
 }
 
 void lineVoided(Check& check, const Envelope& e, const json::object& p) {
@@ -98,13 +97,23 @@ void lineVoided(Check& check, const Envelope& e, const json::object& p) {
 
   const auto reasonCode = payload::text(p, "reasonCode");
   const auto approvedBy = payload::optionalText(p, "approvedByUserId");
-  for (auto& l : check.lines) {
+  // The line and every line under it, as they were, to put back should the totals fail.
+  std::vector<std::pair<std::size_t, CheckLine>> before;
+  for (std::size_t i = 0; i < check.lines.size(); ++i) {
+    auto& l = check.lines[i];
     if (l.id != lineId && !isDescendantOf(check, l, lineId)) continue;
+    before.emplace_back(i, l);
+  }
+  for (auto& [i, was] : before) {
+    auto& l = check.lines[i];
     l.status = LineStatus::VOIDED;
     l.voidReasonCode = reasonCode;
     l.voidedByUserId = e.userId;
     l.voidApprovedByUserId = approvedBy;
   }
+  recomputeTotalsOrUndo(check, [&] {
+    for (auto& [i, was] : before) check.lines[i] = std::move(was);
+  });
   for (auto& ticket : check.tickets) {
     if (ticket.status == KitchenTicketStatus::VOIDED) continue;
     const bool allVoided = std::all_of(ticket.lineIds.begin(), ticket.lineIds.end(), [&](const std::string& id) {
@@ -113,7 +122,6 @@ void lineVoided(Check& check, const Envelope& e, const json::object& p) {
     });
     if (allVoided) ticket.status = KitchenTicketStatus::VOIDED;
   }
-  recomputeTotals(check);
   settleIfNothingDue(check);
   recomputeFulfilment(check);
 }
@@ -129,7 +137,7 @@ void adjustmentApplied(Check& check, const Envelope& e, const json::object& p) {
   check.adjustments.push_back({payload::text(p, "adjustmentId"), type, *amount, payload::optionalText(p, "lineId"),
                                payload::text(p, "reasonCode"), payload::optionalText(p, "campaignId"), e.userId,
                                payload::optionalText(p, "approvedByUserId")});
-  recomputeTotals(check);
+  recomputeTotalsOrUndo(check, [&] { check.adjustments.pop_back(); });
   // A discount that covers the rest of a part-paid check settles it like a capture would, so that
   // it can be closed.
   settleIfNothingDue(check);
@@ -150,11 +158,11 @@ void mergedIn(Check& check, const Envelope& e, const json::object& p) {
   const auto sentIds = payload::texts(p, "sentLineIds");
   const std::string roundId = "merged-" + source;
   std::vector<std::string> sentLines;
-  addLines(check, payload::list(p, "lines"), [&](const CheckLine& line) -> std::optional<std::string> {
+  appendLinesAndTotals(check, newLines(check, payload::list(p, "lines"), [&](const CheckLine& line) -> std::optional<std::string> {
     if (std::find(sentIds.begin(), sentIds.end(), line.id) == sentIds.end()) return std::nullopt;
     sentLines.push_back(line.id);
     return roundId;
-  });
+  }));
   if (!sentLines.empty()) {
     std::int64_t highest = 0;
     for (const auto& round : check.rounds) highest = std::max(highest, round.roundNo);
@@ -162,7 +170,6 @@ void mergedIn(Check& check, const Envelope& e, const json::object& p) {
   }
   if (!check.mergedFromCheckIds) check.mergedFromCheckIds.emplace();
   check.mergedFromCheckIds->push_back(source);
-  recomputeTotals(check);
 }
 
 void mergedOut(Check& check, const Envelope& e, const json::object& p) {
@@ -170,10 +177,11 @@ void mergedOut(Check& check, const Envelope& e, const json::object& p) {
   if (check.status != CheckStatus::OPEN) refuse("INVALID_STATE", "cannot merge a " + name(check.status) + " check");
   if (!check.payments.empty() || !check.receipts.empty()) refuse("PAYMENT_EXISTS", "a check with payments cannot be merged");
   if (!check.adjustments.empty()) refuse("ADJUSTMENTS_EXIST", "remove the discounts before merging");
+  auto target = payload::text(p, "targetCheckId");
   check.status = CheckStatus::VOIDED;
   check.closedAt = e.occurredAt;
   check.voidReasonCode = "MERGED";
-  check.mergedIntoCheckId = payload::text(p, "targetCheckId");
+  check.mergedIntoCheckId = std::move(target);
 }
 
 } // namespace kuvel::domain::rules

@@ -41,8 +41,9 @@ void cashPaymentRequested(Check& check, const Envelope&, const json::object& p) 
     refuse("INVALID_STATE", "cash payment cannot be requested on a " + name(check.status) + " check");
   if (check.paymentTiming != PaymentTiming::PREPAY) refuse("INVALID_STATE", "cash QR is only for prepaid checks");
   if (activeLines(check).empty()) refuse("NO_LINES", "empty check");
+  auto expiresAt = payload::text(p, "expiresAt");
   check.status = CheckStatus::AWAITING_CASH_PAYMENT;
-  check.expiresAt = payload::text(p, "expiresAt");
+  check.expiresAt = std::move(expiresAt);
 }
 
 void paymentStarted(Check& check, const Envelope& e, const json::object& p) {
@@ -78,10 +79,12 @@ void paymentStarted(Check& check, const Envelope& e, const json::object& p) {
 
 void paymentCaptured(Check& check, const Envelope& e, const json::object& p) {
   CheckPayment& payment = paymentToSettle(check, p);
+  auto card = cardOf(p);
+  const PaymentStatus was = payment.status;
   payment.status = PaymentStatus::CAPTURED;
-  payment.card = cardOf(p);
+  recomputeTotalsOrUndo(check, [&] { payment.status = was; });
+  payment.card = std::move(card);
   payment.completedAt = e.occurredAt;
-  recomputeTotals(check);
   if (check.totals.dueMinor <= 0 && payable(check.status)) {
     check.status = CheckStatus::PAID;
     check.expiresAt.reset();
@@ -90,8 +93,9 @@ void paymentCaptured(Check& check, const Envelope& e, const json::object& p) {
 
 void paymentFailed(Check& check, const Envelope& e, const json::object& p) {
   CheckPayment& payment = paymentToSettle(check, p);
+  auto reason = payload::text(p, "reason");
   payment.status = PaymentStatus::FAILED;
-  payment.failureReason = payload::text(p, "reason");
+  payment.failureReason = std::move(reason);
   payment.completedAt = e.occurredAt;
 }
 
@@ -107,16 +111,22 @@ void fiscalReceiptIssued(Check& check, const Envelope& e, const json::object& p)
     refuse("RECEIPT_DUPLICATE", "receipt " + id + " exists");
   auto paymentIds = payload::texts(p, "paymentIds");
   if (paymentIds.empty()) refuse("RECEIPT_WITHOUT_PAYMENT", "receipt must reference payments");
+  std::vector<CheckPayment*> payments;
   for (const auto& paymentId : paymentIds) {
     CheckPayment& payment = existingPayment(check, paymentId);
     if (payment.status != PaymentStatus::CAPTURED) refuse("PAYMENT_NOT_CAPTURED", "payment " + paymentId + " is " + name(payment.status));
-    if (payment.receiptId) refuse("PAYMENT_ALREADY_RECEIPTED", "payment " + paymentId + " already on receipt " + *payment.receiptId);
-    payment.receiptId = id;
+    // A payment named twice is already on this receipt the second time.
+    const bool namedBefore = std::find(payments.begin(), payments.end(), &payment) != payments.end();
+    if (payment.receiptId || namedBefore)
+      refuse("PAYMENT_ALREADY_RECEIPTED", "payment " + paymentId + " already on receipt " + payment.receiptId.value_or(id));
+    payments.push_back(&payment);
   }
-  check.receipts.push_back({id, payload::text(p, "fiscalDeviceId"), payload::text(p, "receiptNo"), payload::text(p, "zNo"),
-                            payload::optionalText(p, "ekuNo"), payload::optionalText(p, "deviceSerial"),
-                            payload::integer(p, "totalMinor"), std::move(paymentIds), e.occurredAt,
-                            payload::optionalTexts(p, "lineIds")});
+  CheckReceipt receipt{id, payload::text(p, "fiscalDeviceId"), payload::text(p, "receiptNo"), payload::text(p, "zNo"),
+                       payload::optionalText(p, "ekuNo"), payload::optionalText(p, "deviceSerial"),
+                       payload::integer(p, "totalMinor"), std::move(paymentIds), e.occurredAt,
+                       payload::optionalTexts(p, "lineIds")};
+  for (CheckPayment* payment : payments) payment->receiptId = id;
+  check.receipts.push_back(std::move(receipt));
 }
 
 void refundIssued(Check& check, const Envelope& e, const json::object& p) {
@@ -151,7 +161,7 @@ void refundIssued(Check& check, const Envelope& e, const json::object& p) {
     refund.card.reset();
   }
   check.payments.push_back(std::move(refund));
-  recomputeTotals(check);
+  recomputeTotalsOrUndo(check, [&] { check.payments.pop_back(); });
 }
 
 void checkClosed(Check& check, const Envelope& e, const json::object&) {
@@ -172,11 +182,13 @@ void checkVoided(Check& check, const Envelope& e, const json::object& p) {
   requireNotVoidedOrExpired(check);
   requireNothingInFlight(check, "a payment is still pending or unknown");
   if (check.totals.paidMinor != check.totals.refundedMinor) refuse("REFUND_REQUIRED", "refund captured payments before voiding");
+  auto reasonCode = payload::text(p, "reasonCode");
+  auto approvedBy = payload::optionalText(p, "approvedByUserId");
   check.status = CheckStatus::VOIDED;
   check.closedAt = e.occurredAt;
-  check.voidReasonCode = payload::text(p, "reasonCode");
+  check.voidReasonCode = std::move(reasonCode);
   check.voidedByUserId = e.userId;
-  check.voidApprovedByUserId = payload::optionalText(p, "approvedByUserId");
+  check.voidApprovedByUserId = std::move(approvedBy);
   for (auto& ticket : check.tickets)
     if (ticket.status != KitchenTicketStatus::READY) ticket.status = KitchenTicketStatus::VOIDED;
 }

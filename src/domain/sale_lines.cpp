@@ -19,21 +19,32 @@ std::string cut(std::string text, std::size_t limit) {
   return text;
 }
 
+// A row's name, written only when rows are described: "+", the owner's short name and a space
+// before an option of a component, then the short name.
+struct NameParts {
+  std::string_view plus;
+  std::optional<std::string_view> owner;
+  std::string_view shortName;
+};
+
 class RowWriter {
 public:
-  RowWriter(const LineTree& tree, std::size_t maxNameLength) : tree_(tree), limit_(maxNameLength) {}
+  // Without `described`, rows carry their amounts and tax only: no names and no source lines, which
+  // check totals do without.
+  RowWriter(const LineTree& tree, std::size_t maxNameLength, bool described)
+      : tree_(tree), limit_(maxNameLength), described_(described) {}
 
   std::vector<SaleLine> rows() && { return std::move(rows_); }
 
   void productLine(const CheckLine& line) {
-    add(line.shortName, line.quantityMilli, line.unitPriceMinor, line, {line.id});
-    options(line, 1000, line.quantityMilli, "");
+    add({"", std::nullopt, line.shortName}, line.quantityMilli, line.unitPriceMinor, line);
+    options(line, 1000, line.quantityMilli, nullptr);
     // A product linked through an option of a plain product is charged like an option, so that
     // the rows add up to what the lines are worth.
     for (const CheckLine* component : children(line, LineType::COMBO_COMPONENT)) {
-      add("+" + component->shortName, mulQuantity(component->quantityMilli, line.quantityMilli), component->unitPriceMinor,
-          *component, {component->id});
-      options(*component, component->quantityMilli, line.quantityMilli, component->shortName + " ");
+      add({"+", std::nullopt, component->shortName}, mulQuantity(component->quantityMilli, line.quantityMilli), component->unitPriceMinor,
+          *component);
+      options(*component, component->quantityMilli, line.quantityMilli, component);
     }
   }
 
@@ -48,7 +59,7 @@ public:
       auto [at, inserted] = rates.try_emplace(from.taxRateBp);
       if (inserted) at->second.taxCategoryCode = from.taxCategoryCode;
       at->second.amount += amount;
-      if (std::find(at->second.sources.begin(), at->second.sources.end(), source) == at->second.sources.end())
+      if (described_ && std::find(at->second.sources.begin(), at->second.sources.end(), source) == at->second.sources.end())
         at->second.sources.push_back(source);
     };
 
@@ -72,11 +83,11 @@ public:
       const std::int64_t unit = checkSafe(share.amount);
       const std::int64_t total = lineAmountMinor(unit, combo.quantityMilli);
       if (total == 0) continue;
-      rows_.push_back({cut(combo.shortName, limit_), combo.quantityMilli, unit, total, rate, share.taxCategoryCode,
+      rows_.push_back({nameOf({"", std::nullopt, combo.shortName}), combo.quantityMilli, unit, total, rate, share.taxCategoryCode,
                        std::move(share.sources), std::nullopt});
     }
-    options(combo, 1000, combo.quantityMilli, "");
-    for (const CheckLine* c : components) options(*c, c->quantityMilli, combo.quantityMilli, c->shortName + " ");
+    options(combo, 1000, combo.quantityMilli, nullptr);
+    for (const CheckLine* c : components) options(*c, c->quantityMilli, combo.quantityMilli, c);
   }
 
 private:
@@ -87,22 +98,32 @@ private:
     return found;
   }
 
-  void options(const CheckLine& line, std::int64_t factor1, std::int64_t factor2, const std::string& prefix) {
+  // The options of a line; those of a combo's component are named after it (`component`).
+  void options(const CheckLine& line, std::int64_t factor1, std::int64_t factor2, const CheckLine* component) {
     for (const CheckLine* option : children(line, LineType::MODIFIER))
-      add("+" + prefix + option->shortName, mulQuantity(mulQuantity(option->quantityMilli, factor1), factor2),
-          option->unitPriceMinor, *option, {option->id});
+      add({"+", component ? std::optional<std::string_view>(component->shortName) : std::nullopt, option->shortName},
+          mulQuantity(mulQuantity(option->quantityMilli, factor1), factor2), option->unitPriceMinor, *option);
   }
 
-  void add(const std::string& name, std::int64_t quantityMilli, std::int64_t unitPriceMinor, const CheckLine& tax,
-           std::vector<std::string> sources) {
+  // A row for one line, which gives its tax and is its source.
+  void add(NameParts name, std::int64_t quantityMilli, std::int64_t unitPriceMinor, const CheckLine& line) {
     const std::int64_t total = lineAmountMinor(unitPriceMinor, quantityMilli);
     if (total == 0) return;
-    rows_.push_back({cut(name, limit_), quantityMilli, unitPriceMinor, total, tax.taxRateBp, tax.taxCategoryCode,
-                     std::move(sources), std::nullopt});
+    rows_.push_back({nameOf(name), quantityMilli, unitPriceMinor, total, line.taxRateBp, line.taxCategoryCode,
+                     described_ ? std::vector<std::string>{line.id} : std::vector<std::string>{}, std::nullopt});
+  }
+
+  std::string nameOf(NameParts parts) const {
+    if (!described_) return {};
+    std::string name(parts.plus);
+    if (parts.owner) name.append(*parts.owner).append(" ");
+    name.append(parts.shortName);
+    return cut(std::move(name), limit_);
   }
 
   const LineTree& tree_;
   std::size_t limit_;
+  bool described_;
   std::vector<SaleLine> rows_;
 };
 
@@ -124,15 +145,27 @@ std::int64_t linesTotalMinor(std::span<const CheckLine> lines) {
   return checkSafe(total, "total");
 }
 
-std::vector<SaleLine> saleLines(std::span<const CheckLine* const> lines, std::size_t maxNameLength) {
+namespace {
+
+std::vector<SaleLine> rowsOf(std::span<const CheckLine* const> lines, std::size_t maxNameLength, bool described) {
   const LineTree tree(lines);
-  RowWriter writer(tree, maxNameLength);
+  RowWriter writer(tree, maxNameLength, described);
   for (const CheckLine* line : lines) {
     if (line->parentLineId) continue;
     if (line->lineType == LineType::COMBO) writer.comboLine(*line);
     else writer.productLine(*line);
   }
   return std::move(writer).rows();
+}
+
+} // namespace
+
+std::vector<SaleLine> saleLines(std::span<const CheckLine* const> lines, std::size_t maxNameLength) {
+  return rowsOf(lines, maxNameLength, true);
+}
+
+SaleTotals linesSaleTotals(std::span<const CheckLine* const> lines, std::int64_t discountMinor) {
+  return saleTotals(rowsOf(lines, kNoNameLimit, false), discountMinor);
 }
 
 std::vector<SaleLine> saleLines(std::span<const CheckLine> lines, std::size_t maxNameLength) {

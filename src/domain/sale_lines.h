@@ -52,4 +52,8 @@ std::vector<SaleLine> saleLines(std::span<const CheckLine* const> lines, std::si
 SaleTotals saleTotals(std::span<const SaleLine> rows, std::int64_t discountMinor = 0,
                       TaxRoundingMode mode = TaxRoundingMode::PER_RATE_TOTAL);
 
+// saleTotals(saleLines(lines), discountMinor), without writing the rows' names and source lines:
+// what a check's totals are recomputed with.
+SaleTotals linesSaleTotals(std::span<const CheckLine* const> lines, std::int64_t discountMinor);
+
 } // namespace kuvel::domain

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 
 namespace json = boost::json;
 
@@ -107,16 +108,19 @@ public:
       return;
     }
     // One pass over the members: each is matched to its field, checked, or dropped when the record
-    // does not define it.
+    // does not define it. Members mostly come in the record's order, so the search for a field
+    // starts after the last one found.
     std::uint64_t seen = 0;
+    auto next = record.fields.begin();
     for (auto it = object.begin(); it != object.end();) {
       const std::string_view key = it->key();
-      const auto field = std::find_if(record.fields.begin(), record.fields.end(), [&](const Field& f) { return f.name == key; });
+      const auto field = fieldNamed(record, next, key);
       if (field == record.fields.end()) {
         it = std::find(kept.begin(), kept.end(), key) != kept.end() ? std::next(it) : object.stable_erase(it);
         continue;
       }
       seen |= std::uint64_t{1} << (field - record.fields.begin());
+      next = std::next(field);
       json::value& value = it->value();
       if (!value.is_null()) {
         checkValue(*field, value, path.field(field->name));
@@ -172,6 +176,17 @@ public:
   }
 
 private:
+  using FieldAt = std::vector<Field>::const_iterator;
+
+  // The field named `key`, looked for from `from` to the end and then from the start.
+  static FieldAt fieldNamed(const Record& record, FieldAt from, std::string_view key) {
+    const auto named = [&](const Field& f) { return f.name == key; };
+    const auto found = std::find_if(from, record.fields.end(), named);
+    if (found != record.fields.end()) return found;
+    const auto before = std::find_if(record.fields.begin(), from, named);
+    return before == from ? record.fields.end() : before;
+  }
+
   void problem(const Path& path, std::string message) { problems.push_back({path.text(), std::move(message)}); }
 
   void checkText(const Field& field, json::value& value, const Path& path) {
@@ -184,9 +199,16 @@ private:
       }
       return;
     }
-    const auto length = static_cast<std::int64_t>(characterCount(text));
-    if (length < field.min) return problem(path, field.min == 1 ? "must not be empty" : "must have at least " + std::to_string(field.min) + " characters");
-    if (length > field.max) return problem(path, "must have at most " + std::to_string(field.max) + " characters");
+    // Characters (UTF-8 lead bytes) are counted only when the bytes leave the bounds in doubt: a
+    // text has no more characters than bytes, and at least one when its first byte leads.
+    const bool fitsMax = static_cast<std::int64_t>(text.size()) <= field.max;
+    const bool leads = !text.empty() && (static_cast<unsigned char>(text.front()) & 0xc0) != 0x80;
+    const bool meetsMin = field.min <= 0 || (field.min == 1 && leads);
+    if (!fitsMax || !meetsMin) {
+      const auto length = static_cast<std::int64_t>(characterCount(text));
+      if (length < field.min) return problem(path, field.min == 1 ? "must not be empty" : "must have at least " + std::to_string(field.min) + " characters");
+      if (length > field.max) return problem(path, "must have at most " + std::to_string(field.max) + " characters");
+    }
     if (field.kind == Kind::MaskedPan) {
       if (!std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '*'; })) return problem(path, "masked PAN only");
       if (text.find('*') == std::string_view::npos) return problem(path, "card number must be masked");
@@ -266,6 +288,55 @@ Validation validateEvent(json::value event) {
     checker.checkRecord(*payloadRecord, payload->get_object(), top.field("payload"));
   }
   return finish(std::move(event), checker);
+}
+
+namespace {
+
+// Members of a record, read in the order they usually come: a search only for one out of place.
+class InOrder {
+public:
+  explicit InOrder(json::object& object) : object_(object), next_(object.begin()) {}
+
+  // The member, or null when it is absent or null.
+  json::value* find(std::string_view name) {
+    auto at = next_ != object_.end() && next_->key() == name ? next_ : object_.find(name);
+    if (at == object_.end()) return nullptr;
+    next_ = std::next(at);
+    return at->value().is_null() ? nullptr : &at->value();
+  }
+
+  json::value& required(std::string_view name) {
+    json::value* value = find(name);
+    if (!value) throw std::invalid_argument("event without " + std::string(name));
+    return *value;
+  }
+
+  std::string text(std::string_view name) { return std::string(required(name).as_string()); }
+
+private:
+  json::object& object_;
+  json::object::iterator next_;
+};
+
+} // namespace
+
+Envelope carriedEnvelope(json::value carried) {
+  InOrder members(carried.as_object());
+  Envelope envelope;
+  envelope.id = members.text("id");
+  envelope.checkId = members.text("checkId");
+  envelope.tenantId = members.text("tenantId");
+  envelope.storeId = members.text("storeId");
+  envelope.deviceId = members.text("deviceId");
+  envelope.deviceSeq = members.required("deviceSeq").as_int64();
+  if (const auto* storeSeq = members.find("storeSeq")) envelope.storeSeq = storeSeq->as_int64();
+  envelope.hlc = members.text("hlc");
+  envelope.occurredAt = members.text("occurredAt");
+  if (const auto* userId = members.find("userId")) envelope.userId = std::string(userId->as_string());
+  envelope.schemaVersion = members.required("schemaVersion").as_int64();
+  envelope.type = members.text("type");
+  envelope.payload = std::move(members.required("payload").as_object());
+  return envelope;
 }
 
 } // namespace kuvel::events

@@ -1,6 +1,8 @@
 #pragma once
 // The event contract: what an event may carry. Both ends of the store link check events against
 // it; a device builds every payload to satisfy it.
+#include "events/event.h"
+
 #include <boost/json/value.hpp>
 
 #include <array>
@@ -37,6 +39,10 @@ struct Validation {
 // Checks a decoded event and collects every problem rather than stopping at the first. The event
 // is taken by value and carried without a copy when the caller moves it in.
 Validation validateEvent(boost::json::value event);
+
+// The envelope of a valid event as `validateEvent` carried it, read without the detour through a
+// general conversion: the texts are taken as they are and the payload is moved, not copied.
+Envelope carriedEnvelope(boost::json::value carried);
 
 // Only the payload of `type` (a catalogue name), with paths from the payload.
 Validation validatePayload(std::string_view type, boost::json::value payload);

@@ -1,6 +1,10 @@
 #include "check_story.h"
 
 #include "base/range_failure.h"
+#include "events/contract.h"
+
+#include <boost/json/value_from.hpp>
+#include <boost/json/value_to.hpp>
 
 #include <functional>
 
@@ -454,6 +458,95 @@ TEST(ApplyEvent, ARangeFailureIsDistinctAndLeavesTheCheckAsItWas) {
   delivered.apply("COURIER_DEPARTED");
   auto cash = delivered.event("COURIER_CASH_RETURNED", R"({"amountMinor":18014398509481984})");
   EXPECT_THROW(applyEvent(delivered.check(), cash), RangeFailure);
+}
+
+// Changed in place, a check must still show no trace of an event that fails after a rule already
+// changed part of it: totals that leave the safe range or lose a parent, a later payment of a
+// receipt, a value read after the checks.
+struct LateFailure {
+  std::string name;
+  std::function<void(Story&)> before;
+  std::string type;
+  std::string payload;
+
+  friend void PrintTo(const LateFailure& failure, std::ostream* out) { *out << failure.name; }
+};
+
+const std::vector<LateFailure> kLateFailures{
+    {"LinesPastTheSafeRange", [](Story& s) { s.addLines(lineJson("l1", 1000)); }, "LINES_ADDED",
+     "{\"lines\":[" + lineJson("l2", 1000) + "," + lineJson("l3", 9007199254740991, 2000) + "]}"},
+    {"LinesOnAPaidCheck",
+     [](Story& s) {
+       s.addLines(lineJson("l1", 1000));
+       s.pay("p1", 1000);
+     },
+     "LINES_ADDED", "{\"lines\":[" + lineJson("l2", 9007199254740991, 2000) + "]}"},
+    {"OptionOfAVoidedLine",
+     [](Story& s) {
+       s.addLines(lineJson("l1", 1000) + "," + lineJson("l2", 500));
+       s.apply("LINE_VOIDED", R"({"lineId":"l1","reasonCode":"X"})");
+     },
+     "LINES_ADDED", "{\"lines\":[" + lineJson("o1", 100, 1000, "l1", "MODIFIER") + "]}"},
+    {"SurchargePastTheSafeRange", [](Story& s) { s.addLines(lineJson("l1", 9000000000000000)); }, "ADJUSTMENT_APPLIED",
+     R"({"adjustmentId":"a1","adjustmentType":"SURCHARGE","amountMinor":9000000000000000,"reasonCode":"X"})"},
+    {"MergedLinesPastTheSafeRange", [](Story& s) { s.addLines(lineJson("l1", 1000)); }, "CHECK_MERGED_IN",
+     R"({"sourceCheckId":"c7","sourceDisplayNumber":4,"lines":[)" + lineJson("m1", 9007199254740991, 2000) + R"(],"sentLineIds":["m1"]})"},
+    {"ReceiptWithAPaymentNotCaptured",
+     [](Story& s) {
+       s.addLines(lineJson("l1", 1000));
+       s.pay("p1", 400, false);
+       s.apply("PAYMENT_STARTED", R"({"paymentId":"p2","paymentMethodId":"card","paymentType":"CARD","amountMinor":600})");
+     },
+     "FISCAL_RECEIPT_ISSUED", R"({"receiptId":"r1","fiscalDeviceId":"f1","receiptNo":"1","zNo":"2","totalMinor":1000,"paymentIds":["p1","p2"]})"},
+    {"RoundNumberPastTheSafeRange", [](Story& s) { s.addLines(lineJson("l1", 1000)); }, "ROUND_SENT",
+     R"({"roundId":"r1","roundNo":18014398509481984,"lineIds":["l1"],"tickets":[]})"},
+    {"FirstVoucherPastTheSafeRange", [](Story&) {}, "VOUCHER_REDEEMED",
+     R"({"voucherId":"v1","code":"ABCD","amountMinor":18014398509481984})"},
+};
+
+class LateFailures : public ::testing::TestWithParam<LateFailure> {};
+
+TEST_P(LateFailures, LeaveACheckChangedInPlaceAsItWas) {
+  Story story;
+  story.open();
+  GetParam().before(story);
+  Check check = story.check();
+  const std::string before = checkToText(check);
+  const auto event = story.event(GetParam().type, GetParam().payload);
+  bool failed = false;
+  try {
+    applyEventInPlace(check, event);
+  } catch (const DomainError&) {
+    failed = true;
+  } catch (const RangeFailure&) {
+    failed = true;
+  }
+  EXPECT_TRUE(failed) << GetParam().type << " was accepted";
+  EXPECT_EQ(checkToText(check), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, LateFailures, ::testing::ValuesIn(kLateFailures), [](const auto& info) { return info.param.name; });
+
+// The receiving path reads a checked event's envelope straight from its JSON, moving the payload;
+// it must read what the described conversion reads, members in any order, optional ones absent.
+TEST(CarriedEnvelope, ReadsWhatTheDescribedConversionReads) {
+  const std::string inOrder =
+      R"({"id":"e1","checkId":"c1","tenantId":"t1","storeId":"s1","deviceId":"pos-1","deviceSeq":3,"storeSeq":41,)"
+      R"("hlc":"1765000000000-00001-pos-1","occurredAt":"2026-12-12T12:00:01.000Z","userId":"u1","schemaVersion":1,)"
+      R"("type":"TABLE_NOTE_SET","payload":{"note":"cam kenarı"}})";
+  const std::string shuffled =
+      R"({"payload":{"lineId":"l1","reasonCode":"X"},"type":"LINE_VOIDED","schemaVersion":1,"occurredAt":"2026-12-12T12:00:02Z",)"
+      R"("hlc":"1765000000000-00002-pos-2","deviceSeq":4,"deviceId":"pos-2","storeId":"s1","tenantId":"t1","checkId":"c1","id":"e2",)"
+      R"("userId":null})";
+  for (const auto& text : {inOrder, shuffled}) {
+    auto checked = events::validateEvent(boost::json::parse(text));
+    ASSERT_TRUE(checked.valid()) << text;
+    auto described = checked.carried;
+    for (const char* optional : {"storeSeq", "userId"})
+      if (!described.as_object().contains(optional)) described.as_object().emplace(optional, nullptr);
+    const auto expected = boost::json::value_from(boost::json::value_to<events::Envelope>(described));
+    EXPECT_EQ(boost::json::value_from(events::carriedEnvelope(std::move(checked.carried))), expected) << text;
+  }
 }
 
 } // namespace

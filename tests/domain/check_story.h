@@ -48,19 +48,17 @@ public:
     return e;
   }
 
-  // Applies an event that must be accepted.
+  // Applies an event that must be accepted. The check is changed in place, as a device keeps it.
   const Check& apply(const std::string& type, const std::string& payload = "{}") {
-    auto e = event(type, payload);
-    check_ = applyEvent(check_ ? &*check_ : nullptr, e);
+    offer(event(type, payload));
     return *check_;
   }
 
   // Offers an event that must be refused with this code and message, and leave the check as it was.
   void refuse(const std::string& type, const std::string& payload, const std::string& code, const std::string& message) {
     const std::string before = check_ ? checkToText(*check_) : "";
-    auto e = event(type, payload);
     try {
-      applyEvent(check_ ? &*check_ : nullptr, e);
+      offer(event(type, payload));
       ADD_FAILURE() << type << " was accepted, expected " << code;
     } catch (const DomainError& error) {
       EXPECT_EQ(error.code(), code) << type;
@@ -86,6 +84,11 @@ public:
   }
 
 private:
+  void offer(const events::Envelope& e) {
+    if (check_) applyEventInPlace(*check_, e);
+    else check_ = applyEvent(nullptr, e);
+  }
+
   std::string checkId_;
   std::int64_t seq_ = 0;
   std::optional<Check> check_;

@@ -1,5 +1,6 @@
 // A refused event leaves no trace: over generated sequences that mix accepted and refused events,
-// the check equals, as JSON text, the check made from the accepted events alone.
+// the check kept in place equals, as JSON text, the check made from the accepted events alone by
+// the copying form of applyEvent.
 #include "check_story.h"
 
 #include "base/range_failure.h"
@@ -102,7 +103,7 @@ TEST(RefusalProperty, ARefusedEventLeavesNoTrace) {
       auto event = story.event(type, payload, generate.pick(2) ? std::optional<std::string>("u2") : std::nullopt);
       const std::string before = checkToText(check);
       try {
-        check = applyEvent(check, event);
+        applyEventInPlace(check, event);
         kept.push_back(std::move(event));
         ++accepted;
       } catch (const DomainError&) {

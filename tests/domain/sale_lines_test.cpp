@@ -1,6 +1,7 @@
 #include "menu_fixture.h"
 
 #include "base/domain_error.h"
+#include "domain/line_tree.h"
 #include "domain/sale_lines.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,23 @@ TEST(SaleTotals, DiscountIsSpreadOverRates) {
   ASSERT_EQ(totals.taxes.size(), 2u);
   EXPECT_EQ(totals.taxes[0].grossMinor, 4499);
   EXPECT_EQ(totals.taxes[1].grossMinor, 4500);
+}
+
+// Check totals are recomputed from rows without names or sources; they must come out the same.
+TEST(SaleTotals, OfLinesEqualTheTotalsOfTheirRows) {
+  const std::vector<CheckLine> lines{line("menu", LineType::COMBO, 2000, 25000),
+                                     line("burger", LineType::COMBO_COMPONENT, 1000, 0, 1000, "menu", 17000),
+                                     line("cola", LineType::COMBO_COMPONENT, 1000, 300, 2000, "menu", 4000),
+                                     line("cheese", LineType::MODIFIER, 1000, 1000, 1000, "burger"),
+                                     line("kofte", LineType::PRODUCT, 3000, 28500),
+                                     line("ayran", LineType::COMBO_COMPONENT, 1000, 450, 2000, "kofte"),
+                                     line("spicy", LineType::MODIFIER, 1000, 250, 1000, "kofte")};
+  const auto pointers = pointersTo(lines);
+  for (const std::int64_t discount : {0, 1001}) {
+    const auto totals = linesSaleTotals(pointers, discount);
+    EXPECT_EQ(totals, saleTotals(saleLines(lines), discount));
+    EXPECT_EQ(totals.grossMinor, linesTotalMinor(lines));
+  }
 }
 
 } // namespace
