@@ -26,10 +26,12 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-std::string formatMoney(std::int64_t amountMinor) {
+std::string formatMoneyNumber(std::int64_t amountMinor) {
   auto m = magnitude(amountMinor);
-  return (amountMinor < 0 ? "-" : "") + groupThousands(m / 100) + "," + twoDigits(m % 100) + " ₺";
+  return (amountMinor < 0 ? "-" : "") + groupThousands(m / 100) + "," + twoDigits(m % 100);
 }
+
+std::string formatMoney(std::int64_t amountMinor) { return formatMoneyNumber(amountMinor) + " ₺"; }
 
 std::string formatAmountPlain(std::int64_t amountMinor) {
   auto m = magnitude(amountMinor);

@@ -11,6 +11,8 @@ namespace kuvel {
 
 // "1.234,50 ₺": two decimals, "." between thousands, "," before the kuruş.
 std::string formatMoney(std::int64_t amountMinor);
+// The same without the currency sign: "1.234,50".
+std::string formatMoneyNumber(std::int64_t amountMinor);
 
 // "12.50": the form amounts take inside messages.
 std::string formatAmountPlain(std::int64_t amountMinor);
