@@ -151,39 +151,28 @@ template <class T> bool read(const boost::json::value& v, std::vector<T>& out) {
   return true;
 }
 
-template <class T> bool read(const boost::json::value& v, TextMap<T>& out) {
+// A JSON object read member by member into a keyed container; `put` adds one key and value.
+template <class T, class Container, class Put> bool readObject(const boost::json::value& v, Container& out, Put put) {
   if (!v.is_object()) return false;
   out.clear();
-  out.reserve(v.as_object().size());
   for (const auto& [key, item] : v.as_object()) {
     T value{};
     if (!read(item, value)) return false;
-    out.emplace(std::string(key), std::move(value));
+    put(std::string(key), std::move(value));
   }
   return true;
+}
+
+template <class T> bool read(const boost::json::value& v, TextMap<T>& out) {
+  return readObject<T>(v, out, [&out](std::string key, T value) { out.emplace(std::move(key), std::move(value)); });
 }
 
 template <class T> bool read(const boost::json::value& v, std::map<std::string, T>& out) {
-  if (!v.is_object()) return false;
-  out.clear();
-  for (const auto& [key, item] : v.as_object()) {
-    T value{};
-    if (!read(item, value)) return false;
-    out.emplace(std::string(key), std::move(value));
-  }
-  return true;
+  return readObject<T>(v, out, [&out](std::string key, T value) { out.emplace(std::move(key), std::move(value)); });
 }
 
 template <class T> bool read(const boost::json::value& v, OrderedEntries<T>& out) {
-  if (!v.is_object()) return false;
-  out.clear();
-  out.reserve(v.as_object().size());
-  for (const auto& [key, item] : v.as_object()) {
-    T value{};
-    if (!read(item, value)) return false;
-    out.emplace_back(std::string(key), std::move(value));
-  }
-  return true;
+  return readObject<T>(v, out, [&out](std::string key, T value) { out.emplace_back(std::move(key), std::move(value)); });
 }
 
 template <class T, class, class> bool read(const boost::json::value& v, T& out) {
