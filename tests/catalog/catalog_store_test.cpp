@@ -1,39 +1,15 @@
 #include "base/digest.h"
 #include "catalog/catalog_store.h"
+#include "support/map_host.h"
 
 #include <boost/json.hpp>
-#include <gtest/gtest.h>
 
-#include <deque>
+#include <gtest/gtest.h>
 
 using namespace kuvel;
 namespace json = boost::json;
 
 namespace {
-
-// Keeps what was written, like a disk would; answers when the test runs the queued calls, never
-// inside `call`.
-struct MemoryHost final : HostPort {
-  json::object disk;
-  bool failWrites = false;
-  std::deque<std::function<void()>> queued;
-  void call(std::string name, json::object args, Done done) override {
-    queued.push_back([this, name, args, done] {
-      if (name == "storage_load") return done(CommandOutcome::success(disk));
-      if (failWrites) return done(CommandOutcome::failure("disk full"));
-      if (name == "storage_set") disk[args.at("key").as_string()] = args.at("value");
-      if (name == "storage_remove") disk.erase(args.at("key").as_string());
-      done(CommandOutcome::success(nullptr));
-    });
-  }
-  void run() {
-    while (!queued.empty()) {
-      auto next = std::move(queued.front());
-      queued.pop_front();
-      next();
-    }
-  }
-};
 
 std::string catalogBody(std::int64_t version) {
   return json::serialize(json::object{{"version", version}, {"currencyCode", "TRY"}, {"products", json::object{}}});
@@ -56,10 +32,10 @@ std::string refusal(CatalogStore& store, const json::value& received) {
 } // namespace
 
 TEST(CatalogStore, KeepsTheNewestVersionsAndPersistsThem) {
-  MemoryHost host;
+  test::MapHost host;
   KeyValueStore storage(host);
   storage.load([] {});
-  host.run();
+  host.settle();
   auto fallback = std::make_shared<Catalog>();
   fallback->version = 1;
   CatalogStore store(storage, "pos:d1:catalog", 3, fallback);
@@ -77,19 +53,19 @@ TEST(CatalogStore, KeepsTheNewestVersionsAndPersistsThem) {
 
   // A later start reads the same list back.
   KeyValueStore again(host);
-  host.run();
+  host.settle();
   again.load([] {});
-  host.run();
+  host.settle();
   CatalogStore reopened(again, "pos:d1:catalog", 3, fallback);
   EXPECT_EQ(reopened.versions(), (std::vector<std::int64_t>{11, 12, 13}));
   EXPECT_EQ(reopened.current()->version, 13);
 }
 
 TEST(CatalogStore, BadPackagesAreRefusedAndTheCatalogueInForceStays) {
-  MemoryHost host;
+  test::MapHost host;
   KeyValueStore storage(host);
   storage.load([] {});
-  host.run();
+  host.settle();
   auto fallback = std::make_shared<Catalog>();
   CatalogStore store(storage, std::string(CatalogStore::defaultKey), 3, fallback);
 
@@ -118,11 +94,11 @@ TEST(CatalogStore, BadPackagesAreRefusedAndTheCatalogueInForceStays) {
 }
 
 TEST(CatalogStore, UnreadableStoredListCountsAsEmptyAndFailedWritesAreIgnored) {
-  MemoryHost host;
+  test::MapHost host;
   host.disk["kuvel.catalog"] = "[{\"version\": \"x\"}]";
   KeyValueStore storage(host);
   storage.load([] {});
-  host.run();
+  host.settle();
   CatalogStore store(storage);
   EXPECT_EQ(store.current(), nullptr);
   host.failWrites = true;

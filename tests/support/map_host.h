@@ -13,6 +13,7 @@ namespace kuvel::test {
 struct MapHost final : HostPort {
   std::map<std::string, std::string> disk;
   std::deque<std::function<void()>> later;
+  bool failWrites = false; // writes answer "disk full" and change nothing
 
   void call(std::string name, boost::json::object args, Done done) override {
     later.push_back([this, name, args, done] {
@@ -21,6 +22,7 @@ struct MapHost final : HostPort {
         for (const auto& [k, v] : disk) all[k] = v;
         return done(CommandOutcome::success(all));
       }
+      if (failWrites) return done(CommandOutcome::failure("disk full"));
       const std::string key(args.at("key").as_string());
       if (name == "storage_set") disk[key] = std::string(args.at("value").as_string());
       if (name == "storage_remove") disk.erase(key);
