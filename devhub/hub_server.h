@@ -34,10 +34,6 @@ public:
   std::vector<std::string> issueCodes(const std::string& deviceType, int count = 1);
 
 private:
-  struct Signer {
-    Device device;
-  };
-
   void handle(ServerRequest request, HttpServer::Respond respond);
   Upgrade upgrade(const ServerRequest& request);
 
