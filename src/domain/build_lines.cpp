@@ -82,7 +82,8 @@ private:
   }
 
   void optionsOf(const Product& product, int depth, const std::string& parentId, const Selections& selections) {
-    for (const auto& [groupId, choices] : selections) {
+    for (const auto& selection : selections) {
+      const std::string& groupId = selection.first; // a named reference: clang 14 cannot capture a structured binding
       const bool known = std::any_of(product.modifierGroups.begin(), product.modifierGroups.end(),
                                      [&](const GroupRef& ref) { return ref.groupId == groupId; });
       if (!known) refuse("UNKNOWN_GROUP", "group " + groupId + " does not belong to " + product.name);
