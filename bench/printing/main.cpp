@@ -1,8 +1,15 @@
 // bench_printing: a long receipt drawn as a picture and turned into raster bytes (576 × 3,000 dots,
-// goal 30 ms), and a receipt picture of 576 × 2,000 decoded from PNG (goal 15 ms).
+// goal 30 ms), a receipt picture of 576 × 2,000 decoded from PNG (goal 15 ms), and a 60-line order
+// slip rendered from its built-in template and encoded as ESC/POS (goal 1 ms).
+#include "printing/builtin_templates.h"
 #include "printing/doc_bitmap.h"
+#include "printing/escpos.h"
 #include "printing/png.h"
 #include "printing/raster.h"
+#include "printing/slip_samples.h"
+#include "printing/template_render.h"
+
+#include <boost/json/value.hpp>
 
 #include <zlib.h>
 
@@ -29,6 +36,20 @@ PrintDoc receipt(int lines) {
   doc.insert(doc.end(), {RuleElement{"-"}, ColumnsElement{"TOPLAM", "12.345,00", std::nullopt, true, TextSize::DOUBLE},
                          QrElement{"https://kuvel.example/r/0193b2c0-0000-7000-8000-000000004217", 6}, FeedElement{2}, CutElement{}});
   return doc;
+}
+
+// The sample order slip with `lines` items, every third with two modifiers and every fifth with a note.
+boost::json::value orderWithItems(int lines) {
+  boost::json::value data = sampleRecord(SlipType::ORDER_SLIP);
+  auto& items = data.as_object()["items"].emplace_array();
+  for (int i = 0; i < lines; ++i) {
+    boost::json::array modifiers;
+    if (i % 3 == 0) modifiers = {"Büyük boy", "Acılı sos"};
+    items.push_back(boost::json::object{{"qty", 1 + i % 3}, {"name", "Izgara köfte porsiyon " + std::to_string(i)}, {"modifiers", modifiers},
+                                        {"total", 10050 + i}, {"price", 10050 + i},
+                                        {"note", i % 5 == 0 ? boost::json::value("soğansız, ekmek yanında") : boost::json::value(nullptr)}});
+  }
+  return data;
 }
 
 // The picture as an 8-bit RGB PNG whose rows cycle through the five filters, as adaptive encoders do.
@@ -103,5 +124,11 @@ int main() {
   const auto png = encodePng(picture);
   std::printf("receipt picture: 576 x 2000, RGB PNG of %zu bytes\n", png.size());
   report("decode the receipt PNG (decodePng)", measure(20, [&] { sink = decodePng(png).rgba.size(); }), 15);
+
+  const boost::json::value order = orderWithItems(60);
+  const auto slip = builtinTemplate(SlipType::ORDER_SLIP);
+  auto renderAndEncode = [&] { return encodeEscPos(renderTemplate(slip, order), {48, CodePage::CP857, std::nullopt}); };
+  std::printf("order slip: 60 items, %zu ESC/POS bytes\n", renderAndEncode().size());
+  report("render and encode a 60-line receipt from its template", measure(200, [&] { sink = renderAndEncode().size(); }), 1);
   return 0;
 }

@@ -1,3 +1,4 @@
+#include "doc_description.h"
 #include "printing/escpos.h"
 #include "printing/layout.h"
 #include "printing/slip_template.h"
@@ -14,27 +15,12 @@
 #include <vector>
 
 using namespace kuvel::printing;
+using kuvel::printing::test::describe;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace {
-
-// One line per element, with every field that shapes the print.
-std::string describe(const PrintElement& element) {
-  const auto sizeName = [](TextSize size) { return std::to_string(widthFactor(size)) + "x" + std::to_string(heightFactor(size)); };
-  if (const auto* text = std::get_if<TextElement>(&element))
-    return "text " + std::to_string(static_cast<int>(text->align)) + (text->bold ? " bold" : "") + (text->invert ? " invert" : "") + " " +
-           sizeName(text->size) + " [" + text->text + "]";
-  if (const auto* columns = std::get_if<ColumnsElement>(&element))
-    return "cols" + std::string(columns->bold ? " bold" : "") + " " + sizeName(columns->size) + " [" + columns->left + "|" +
-           (columns->middle ? *columns->middle + "|" : "") + columns->right + "]";
-  if (const auto* rule = std::get_if<RuleElement>(&element)) return "rule " + rule->character;
-  if (const auto* qr = std::get_if<QrElement>(&element)) return "qr " + std::to_string(qr->size) + " [" + qr->data + "]";
-  if (const auto* feed = std::get_if<FeedElement>(&element)) return "feed " + std::to_string(feed->lines);
-  if (std::holds_alternative<CutElement>(element)) return "cut";
-  return "drawer";
-}
 
 std::vector<std::string> rendered(std::string_view text, std::string_view json = "{}", const RenderOptions& options = {}) {
   std::vector<std::string> out;
