@@ -1,5 +1,7 @@
 #include "devhub/hub_server.h"
 
+#include "devhub/demo_catalog.h"
+
 #include "base/base64url.h"
 #include "base/instant.h"
 #include "base/random.h"
@@ -8,6 +10,7 @@
 #include "events/contract.h"
 #include "sync/request_signing.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/url/parse.hpp>
@@ -66,9 +69,11 @@ std::string feedItemText(std::int64_t storeSeq, const std::string& eventJson) {
 }
 
 HubServer::HubServer(boost::asio::io_context& io, HubStore& store, const Clock& clock, HubSettings settings)
-    : store_(store), clock_(clock), settings_(std::move(settings)),
+    : store_(store), clock_(clock), io_(io), settings_(std::move(settings)),
       server_(io, [this](ServerRequest request, HttpServer::Respond respond) { handle(std::move(request), std::move(respond)); },
-              [this](const ServerRequest& request) { return upgrade(request); }) {}
+              [this](const ServerRequest& request) { return upgrade(request); }) {
+  if (!store_.catalogPackage()) store_.setCatalogPackage(demoCatalogPackage(settings_.storeId));
+}
 
 std::vector<std::string> HubServer::issueCodes(const std::string& deviceType, int count) {
   std::vector<std::string> codes;
@@ -100,29 +105,48 @@ std::optional<Device> HubServer::verifyHeaders(const ServerRequest& request, Ser
 }
 
 void HubServer::handle(ServerRequest request, HttpServer::Respond respond) {
+  if (faults_.delay <= Millis{0}) return respond(answer(request));
+  auto timer = std::make_shared<boost::asio::steady_timer>(io_, faults_.delay);
+  timer->async_wait([this, timer, request = std::move(request), respond = std::move(respond)](boost::system::error_code) { respond(answer(request)); });
+}
+
+ServerResponse HubServer::answer(const ServerRequest& request) {
   const std::string path = pathOf(request.target);
   boost::system::error_code ec;
   const json::value body = request.body.empty() ? json::value(nullptr) : json::parse(request.body, ec);
-  if (ec) return respond(refusal(400, "BAD_JSON", "body is not JSON"));
+  if (ec) return refusal(400, "BAD_JSON", "body is not JSON");
 
-  if (path == "/v1/devices/activate" && request.method == "POST") return respond(activate(body));
-  if (path == "/v1/role" && request.method == "GET" && !queryValue(request.target, "lost")) {
-    return respond(jsonAnswer(200, json::object{{"role", "ACTIVE"}, {"standbyUrls", json::array{}}}));
-  }
+  if (path == "/v1/devices/activate" && request.method == "POST") return activate(body);
+  if (path == "/v1/role" && request.method == "GET" && !queryValue(request.target, "lost")) return role(request);
 
   ServerResponse refused;
   const auto device = verifyHeaders(request, refused);
-  if (!device) return respond(refused);
-  if (path == "/v1/events" && request.method == "POST") return respond(uploadEvents(*device, body));
-  if (path == "/v1/feed" && request.method == "GET") return respond(feed(request));
-  if (path == "/v1/heartbeat" && request.method == "POST") return respond(heartbeat());
-  if (path == "/v1/order-numbers" && request.method == "POST") return respond(orderNumber(body));
-  if (path == "/v1/logs" && request.method == "POST") return respond(logs(*device, body));
-  if (path == "/v1/availability" && request.method == "GET") return respond(availability(request));
-  if (path == "/v1/availability" && request.method == "POST") return respond(setAvailability(*device, body));
-  if (path == "/v1/role" && request.method == "GET") return respond(jsonAnswer(200, json::object{{"role", "ACTIVE"}, {"standbyUrls", json::array{}}}));
-  if (path == "/v1/devices/me" && request.method == "GET") return respond(profile(*device));
-  respond(refusal(404, "NOT_FOUND", "no route " + request.method + " " + path));
+  if (!device) return refused;
+  if (path == "/v1/role" && request.method == "GET") return role(request);
+  if (faults_.refuseStatus) return refusal(faults_.refuseStatus, "REFUSED", "refused on purpose");
+  if (path == "/v1/events" && request.method == "POST") return uploadEvents(*device, body);
+  if (path == "/v1/feed" && request.method == "GET") return feed(request);
+  if (path == "/v1/heartbeat" && request.method == "POST") return heartbeat();
+  if (path == "/v1/order-numbers" && request.method == "POST") return orderNumber(body);
+  if (path == "/v1/logs" && request.method == "POST") return logs(*device, body);
+  if (path == "/v1/availability" && request.method == "GET") return availability(request);
+  if (path == "/v1/availability" && request.method == "POST") return setAvailability(*device, body);
+  if (path == "/v1/catalog" && request.method == "GET") return catalog(request);
+  if (path == "/v1/devices/me" && request.method == "GET") return profile(*device);
+  return refusal(404, "NOT_FOUND", "no route " + request.method + " " + path);
+}
+
+ServerResponse HubServer::role(const ServerRequest&) {
+  json::array standbys;
+  for (const auto& url : faults_.standbyUrls) standbys.emplace_back(url);
+  return jsonAnswer(200, json::object{{"role", faults_.active ? "ACTIVE" : "STANDBY"}, {"standbyUrls", std::move(standbys)}});
+}
+
+ServerResponse HubServer::catalog(const ServerRequest& request) {
+  const auto package = store_.catalogPackage();
+  if (!package) return refusal(404, "NO_CATALOG", "no catalogue published");
+  if (queryValue(request.target, "have") == package->contentHash) return jsonAnswer(200, json::object{{"upToDate", true}});
+  return jsonAnswer(200, json::object{{"version", package->version}, {"contentHash", package->contentHash}, {"body", package->body}});
 }
 
 Upgrade HubServer::upgrade(const ServerRequest& request) {
@@ -151,11 +175,37 @@ Upgrade HubServer::upgrade(const ServerRequest& request) {
 }
 
 void HubServer::publish(std::int64_t storeSeq, const std::string& eventJson) {
-  const std::string item = feedItemText(storeSeq, eventJson);
+  std::string item = feedItemText(storeSeq, eventJson);
+  if (faults_.reorderStream && !heldItem_) {
+    heldItem_ = std::move(item);
+    return;
+  }
+  sendToStreams(item);
+  flushStream();
+}
+
+void HubServer::flushStream() {
+  if (!heldItem_) return;
+  const std::string held = std::move(*heldItem_);
+  heldItem_.reset();
+  sendToStreams(held);
+}
+
+void HubServer::sendToStreams(const std::string& item) {
   std::erase_if(streams_, [](const std::weak_ptr<WebSocketPeer>& p) { return p.expired(); });
   for (const auto& stream : streams_) {
-    if (auto peer = stream.lock()) peer->send(item);
+    if (auto peer = stream.lock()) {
+      peer->send(item);
+      if (faults_.duplicateStream) peer->send(item);
+    }
   }
+}
+
+void HubServer::dropStreams() {
+  for (const auto& stream : streams_) {
+    if (auto peer = stream.lock()) peer->close();
+  }
+  streams_.clear();
 }
 
 ServerResponse HubServer::uploadEvents(const Device& device, const json::value& body) {

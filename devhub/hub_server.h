@@ -1,6 +1,6 @@
 #pragma once
 // kuvel-devhub's server: the store hub routes (event ordering, feed, live stream, heartbeat, order
-// numbers, logs, role) and the cloud routes (activation, device profile), every signed route
+// numbers, logs, availability, catalogue, role) and the cloud routes (activation, device profile), every signed route
 // checked against the registered device keys.
 #include "base/clock.h"
 #include "base/http_server.h"
@@ -23,6 +23,16 @@ struct HubSettings {
   Millis signatureWindow = std::chrono::minutes(5); // how far a signature's time may be from the hub's
 };
 
+// Faults the hub can be told to show, so tests can see how devices live through them.
+struct HubFaults {
+  int refuseStatus = 0;         // answer every signed route with this status; 0: off
+  Millis delay{0};              // answer every request after this wait
+  bool reorderStream = false;   // live items go out in swapped pairs
+  bool duplicateStream = false; // every live item goes out twice
+  bool active = true;           // how /v1/role answers: "ACTIVE", or "STANDBY" when another hub took over
+  std::vector<std::string> standbyUrls; // announced by /v1/role
+};
+
 class HubServer {
 public:
   HubServer(boost::asio::io_context& io, HubStore& store, const Clock& clock, HubSettings settings);
@@ -30,11 +40,20 @@ public:
   unsigned short listen(const std::string& address, unsigned short port) { return server_.listen(address, port); }
   void close() { server_.close(); }
 
+  HubFaults& faults() { return faults_; }
+  // Sends a live item held back for reordering.
+  void flushStream();
+  // Closes every live socket, as a network fault would.
+  void dropStreams();
+
   // Creates `count` fresh codes for a device type ("POS", "KIOSK", ...); answers them.
   std::vector<std::string> issueCodes(const std::string& deviceType, int count = 1);
 
 private:
   void handle(ServerRequest request, HttpServer::Respond respond);
+  ServerResponse answer(const ServerRequest& request);
+  ServerResponse role(const ServerRequest& request);
+  ServerResponse catalog(const ServerRequest& request);
   Upgrade upgrade(const ServerRequest& request);
 
   // The device whose signature the request carries, or the refusal to answer.
@@ -53,10 +72,14 @@ private:
   ServerResponse setAvailability(const Device& device, const boost::json::value& body);
 
   void publish(std::int64_t storeSeq, const std::string& eventJson);
+  void sendToStreams(const std::string& item);
 
   HubStore& store_;
   const Clock& clock_;
+  boost::asio::io_context& io_;
   HubSettings settings_;
+  HubFaults faults_;
+  std::optional<std::string> heldItem_;
   std::vector<std::weak_ptr<WebSocketPeer>> streams_;
   HttpServer server_;
 };

@@ -27,6 +27,20 @@ void HubStore::setMeta(const std::string& key, const std::string& value) {
   SqliteStatement(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)").bind(1, key).bind(2, value).run();
 }
 
+std::optional<CatalogPackage> HubStore::catalogPackage() {
+  const auto body = meta("catalogBody");
+  if (body.empty()) return std::nullopt;
+  return CatalogPackage{std::stoll(meta("catalogVersion")), meta("catalogHash"), body};
+}
+
+void HubStore::setCatalogPackage(const CatalogPackage& package) {
+  db_.transaction([&] {
+    setMeta("catalogVersion", std::to_string(package.version));
+    setMeta("catalogHash", package.contentHash);
+    setMeta("catalogBody", package.body);
+  });
+}
+
 std::string HubStore::upstreamId() { return meta("upstreamId"); }
 
 void HubStore::renewUpstreamId() { setMeta("upstreamId", newId()); }

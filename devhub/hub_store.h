@@ -2,6 +2,7 @@
 // The development hub's state in SQLite: activation codes, devices with their keys, and the store
 // order of events.
 #include "base/sqlite.h"
+#include "catalog/catalog_store.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -67,6 +68,10 @@ public:
   std::int64_t availabilityVersion();
   std::vector<std::string> availabilityEntries(); // each entry's JSON text
   void setAvailability(const std::string& itemType, const std::string& itemId, const std::string& entryJson);
+
+  // The catalogue package the hub hands out; nothing until one is set.
+  std::optional<CatalogPackage> catalogPackage();
+  void setCatalogPackage(const CatalogPackage& package);
 
   // A value kept for the life of the hub (its QR key, say), made by `make` the first time.
   std::string keep(const std::string& key, const std::function<std::string()>& make);

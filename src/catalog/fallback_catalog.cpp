@@ -1,6 +1,7 @@
 #include "catalog/fallback_catalog.h"
 
 #include "base/instant.h"
+#include "catalog/catalog_builder.h"
 
 #include <boost/json.hpp>
 
@@ -8,82 +9,9 @@ namespace kuvel::fallback {
 namespace json = boost::json;
 namespace {
 
-std::string id(int n) {
-  std::string text = "0192f5a0-0000-7000-8000-000000000000";
-  std::string digits = std::to_string(n);
-  text.replace(text.size() - digits.size(), digits.size(), digits);
-  return text;
-}
+constexpr std::string_view idPrefix = "0192f5a0-0000-7000-8000-";
 
-std::string productKey(std::string_view productId) { return "PRODUCT:" + std::string(productId); }
-std::string modifierKey(std::string_view optionId) { return "MODIFIER:" + std::string(optionId); }
-
-struct Builder {
-  Catalog& c;
-  PriceLayer& prices;
-
-  Product& product(int n, std::string code, std::string name, std::int64_t priceMinor, std::optional<std::string> route,
-                   std::vector<int> groups = {}, ProductType type = ProductType::ITEM) {
-    Product p;
-    p.id = id(n);
-    p.code = std::move(code);
-    p.productType = type;
-    p.name = name;
-    p.shortName = std::move(name);
-    p.taxCategoryCode = "FOOD_SERVICE";
-    p.kitchenRouteCode = std::move(route);
-    for (int g : groups) p.modifierGroups.push_back({id(g), std::nullopt, std::nullopt});
-    prices.items.emplace(productKey(p.id), priceMinor);
-    c.products.emplace_back(p.id, std::move(p));
-    return c.products.back().second;
-  }
-
-  struct OptionSpec {
-    int n;
-    std::string code;
-    std::string name;
-    std::int64_t priceMinor = 0; // 0: no price of its own
-    bool isDefault = false;
-    std::optional<std::string> removeName = std::nullopt;
-    int linkedProduct = 0; // the product the option stands for, in combo groups
-  };
-
-  void group(int n, std::string code, std::string name, int minSelect, int maxSelect, int freeSelectCount,
-             int maxQuantityPerOption, std::vector<OptionSpec> options) {
-    ModifierGroup g;
-    g.id = id(n);
-    g.code = std::move(code);
-    g.name = std::move(name);
-    g.minSelect = minSelect;
-    g.maxSelect = maxSelect;
-    g.freeSelectCount = freeSelectCount;
-    g.maxQuantityPerOption = maxQuantityPerOption;
-    int sortOrder = 0;
-    for (auto& spec : options) {
-      ModifierOption o;
-      o.id = id(spec.n);
-      o.code = std::move(spec.code);
-      o.name = spec.name;
-      o.shortName = std::move(spec.name);
-      o.isDefault = spec.isDefault;
-      o.sortOrder = ++sortOrder;
-      o.removeName = std::move(spec.removeName);
-      if (spec.linkedProduct) o.linkedProductId = id(spec.linkedProduct);
-      if (spec.priceMinor) prices.items.emplace(modifierKey(o.id), spec.priceMinor);
-      g.options.push_back(std::move(o));
-    }
-    auto key = g.id;
-    c.modifierGroups.emplace(std::move(key), std::move(g));
-  }
-
-  void category(int n, std::string code, std::string name, std::vector<int> products) {
-    Category cat{id(n), std::move(code), std::move(name), {}};
-    for (int p : products) cat.productIds.push_back(id(p));
-    c.categories.push_back(std::move(cat));
-  }
-};
-
-// Product numbers; identifiers are id(number).
+// Product numbers; identifiers are the builder's id(number).
 enum : int {
   BigMenu = 101, TavukMenu, CocukMenu, Cheeseburger, DoubleBurger, TavukBurger, Patates, SoganHalkasi, Kola, Ayran,
   Limonata, Sundae, ElmaliTurta, Sufle, MiniBurger, MeyveSuyu
@@ -97,38 +25,23 @@ enum : int {
 enum : int { MenusCategory = 401, BurgersCategory, SidesCategory, DrinksCategory, DessertsCategory };
 enum : int { HappyHour = 501, MenuDessert, Spend400Souffle };
 
-json::object target(std::initializer_list<int> categories, std::initializer_list<int> products = {}) {
-  json::object t;
-  if (categories.size()) {
-    json::array ids;
-    for (int n : categories) ids.emplace_back(id(n));
-    t["categoryIds"] = std::move(ids);
-  }
-  if (products.size()) {
-    json::array ids;
-    for (int n : products) ids.emplace_back(id(n));
-    t["productIds"] = std::move(ids);
-  }
-  return t;
-}
-
-json::array campaigns() {
+json::array campaigns(const CatalogBuilder& b) {
   json::array weekdays;
   for (int day = 1; day <= 5; ++day) weekdays.push_back(json::object{{"dayOfWeek", day}, {"startsAt", "15:00"}, {"endsAt", "17:00"}});
   return json::array{
-      json::object{{"id", id(HappyHour)}, {"code", "HAPPY_HOUR"}, {"name", "Happy Hour: içeceklerde %20"}, {"priority", 30},
+      json::object{{"id", b.id(HappyHour)}, {"code", "HAPPY_HOUR"}, {"name", "Happy Hour: içeceklerde %20"}, {"priority", 30},
                    {"stackable", false}, {"validFrom", "2020-01-01T00:00:00Z"}, {"schedules", std::move(weekdays)},
-                   {"rule", json::object{{"type", "PERCENT_OFF"}, {"target", target({DrinksCategory})}, {"percentBp", 2000}}}},
-      json::object{{"id", id(MenuDessert)}, {"code", "MENU_DESSERT"}, {"name", "Menüye tatlı %50"}, {"priority", 20},
+                   {"rule", json::object{{"type", "PERCENT_OFF"}, {"target", b.target({DrinksCategory})}, {"percentBp", 2000}}}},
+      json::object{{"id", b.id(MenuDessert)}, {"code", "MENU_DESSERT"}, {"name", "Menüye tatlı %50"}, {"priority", 20},
                    {"stackable", false}, {"validFrom", "2020-01-01T00:00:00Z"}, {"maxApplications", 3},
                    {"rule", json::object{{"type", "BUY_X_GET_Y"},
-                                         {"buy", json::object{{"target", target({MenusCategory})}, {"quantity", 1}}},
-                                         {"reward", json::object{{"target", target({DessertsCategory})}, {"quantity", 1},
+                                         {"buy", json::object{{"target", b.target({MenusCategory})}, {"quantity", 1}}},
+                                         {"reward", json::object{{"target", b.target({DessertsCategory})}, {"quantity", 1},
                                                                  {"percentBp", 5000}}}}}},
-      json::object{{"id", id(Spend400Souffle)}, {"code", "SPEND_400_SOUFFLE"}, {"name", "400 TL'ye Sufle hediye"},
+      json::object{{"id", b.id(Spend400Souffle)}, {"code", "SPEND_400_SOUFFLE"}, {"name", "400 TL'ye Sufle hediye"},
                    {"priority", 10}, {"stackable", false}, {"validFrom", "2020-01-01T00:00:00Z"},
                    {"rule", json::object{{"type", "SPEND_GET_REWARD"}, {"thresholdMinor", 40000},
-                                         {"reward", json::object{{"target", target({}, {Sufle})}, {"quantity", 1},
+                                         {"reward", json::object{{"target", b.target({}, {Sufle})}, {"quantity", 1},
                                                                  {"priceMinor", 0}}}}}}};
 }
 
@@ -161,7 +74,7 @@ std::shared_ptr<const Catalog> fallbackCatalog(std::string ownStoreId) {
   layer.scopeType = PriceScope::BRAND;
   layer.scopeId = brandId;
   layer.validFrom = since;
-  Builder b{c, layer};
+  CatalogBuilder b(c, layer, std::string(idPrefix));
 
   const std::string grill = "GRILL", fry = "FRY", drink = "DRINK", dessert = "DESSERT";
   b.product(BigMenu, "BIGMENU", "Big Menü", 25000, std::nullopt, {MenuBurger, MenuYan, MenuIcecek}, ProductType::COMBO);
@@ -216,15 +129,11 @@ std::shared_ptr<const Catalog> fallbackCatalog(std::string ownStoreId) {
   b.category(DessertsCategory, "DESSERTS", "Tatlılar", {Sundae, ElmaliTurta, Sufle});
   c.priceLayers.push_back(std::move(layer));
 
-  c.campaigns = campaigns();
-  auto upsell = [&](int from, std::initializer_list<int> to) {
-    auto& list = c.upsells[id(from)];
-    for (int n : to) list.push_back(id(n));
-  };
-  upsell(BigMenu, {Sundae, ElmaliTurta, SoganHalkasi});
-  upsell(TavukMenu, {Sundae, Sufle});
-  upsell(Cheeseburger, {Patates, Kola});
-  upsell(DoubleBurger, {Patates, Kola});
+  c.campaigns = campaigns(b);
+  b.upsell(BigMenu, {Sundae, ElmaliTurta, SoganHalkasi});
+  b.upsell(TavukMenu, {Sundae, Sufle});
+  b.upsell(Cheeseburger, {Patates, Kola});
+  b.upsell(DoubleBurger, {Patates, Kola});
 
   indexCatalog(c);
   return catalog;

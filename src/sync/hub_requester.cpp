@@ -9,9 +9,7 @@ namespace kuvel::sync {
 
 void HubRequester::request(const std::string& baseUrl, const std::string& method, const std::string& path, const std::string& body, Done done,
                            Millis timeout) {
-  const auto signature = signRequest(key_, deviceId_, method, path, body, unixMillis(clock_.now()));
-  ClientRequest request{method, baseUrl + path, {{"x-device-id", signature.deviceId}, {"x-timestamp", signature.timestamp}, {"x-signature", signature.signature}}, body,
-                        timeout};
+  ClientRequest request{method, baseUrl + path, signatureHeaders(method, path, body), body, timeout};
   if (!body.empty()) request.headers.emplace_back("content-type", "application/json");
   http_.send(std::move(request), [done = std::move(done)](std::optional<ClientResponse> response, std::string) {
     if (!response) return done(std::nullopt);
@@ -19,6 +17,12 @@ void HubRequester::request(const std::string& baseUrl, const std::string& method
     auto parsed = boost::json::parse(response->body, ec);
     done(HubAnswer{response->status, ec ? boost::json::value(nullptr) : std::move(parsed)});
   });
+}
+
+std::vector<std::pair<std::string, std::string>> HubRequester::signatureHeaders(const std::string& method, const std::string& path,
+                                                                              const std::string& body) const {
+  const auto signature = signRequest(key_, deviceId_, method, path, body, unixMillis(clock_.now()));
+  return {{"x-device-id", signature.deviceId}, {"x-timestamp", signature.timestamp}, {"x-signature", signature.signature}};
 }
 
 std::string HubRequester::signedStreamPath(const std::string& path) const { return signedPath(key_, deviceId_, path, unixMillis(clock_.now())); }

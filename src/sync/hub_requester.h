@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kuvel::sync {
 
@@ -29,6 +31,9 @@ public:
   // `body` is JSON text; empty sends no body.
   void request(const std::string& baseUrl, const std::string& method, const std::string& path, const std::string& body, Done done,
                Millis timeout = Millis{10'000});
+
+  // The signature headers of a request, for callers that send it themselves.
+  std::vector<std::pair<std::string, std::string>> signatureHeaders(const std::string& method, const std::string& path, const std::string& body) const;
 
   // The path of the live socket with its signature parameters.
   std::string signedStreamPath(const std::string& path) const;

@@ -54,6 +54,10 @@ LiveLink::~LiveLink() {
 void LiveLink::start() {
   stopped_ = false;
   ++generation_;
+  if (auto* book = options_.addressBook; book && !stopFollowing_) {
+    book->setSigner([this](const std::string& path) { return hub_.signatureHeaders("GET", path, ""); });
+    stopFollowing_ = book->onSwitch([this](const std::string&) { reconnect(); });
+  }
   if (options_.replica) {
     // The replica is a help, never a condition: if it fails, the link goes on without it.
     try {
@@ -75,6 +79,8 @@ void LiveLink::start() {
 
 void LiveLink::stop() {
   stopped_ = true;
+  if (stopFollowing_) stopFollowing_();
+  stopFollowing_ = nullptr;
   ++generation_;
   if (socket_) socket_->close();
   socket_.reset();
@@ -90,7 +96,7 @@ void LiveLink::connect(std::uint64_t generation) {
   catchUp(generation, [this, generation](bool ok) {
     if (!current(generation)) return;
     if (!ok) return retry(generation);
-    std::string url = options_.hubUrl;
+    std::string url = hubUrl();
     if (url.starts_with("http")) url.replace(0, 4, "ws");
     url += hub_.signedStreamPath("/v1/stream?after=" + std::to_string(projection_.cursor()));
     socket_ = hub_.http().connect(url, {[this, generation] {
@@ -112,7 +118,7 @@ void LiveLink::connect(std::uint64_t generation) {
 
 void LiveLink::catchUp(std::uint64_t generation, std::function<void(bool)> done) {
   const std::string path = "/v1/feed?after=" + std::to_string(projection_.cursor()) + "&limit=500";
-  hub_.request(options_.hubUrl, "GET", path, "", [this, generation, done = std::move(done), alive = alive_](std::optional<HubAnswer> answer) {
+  hub_.request(hubUrl(), "GET", path, "", [this, generation, done = std::move(done), alive = alive_](std::optional<HubAnswer> answer) {
     if (!*alive || !current(generation)) return;
     if (!answer || !answer->ok() || !answer->body.is_object()) return done(false);
     const auto& body = answer->body.get_object();
@@ -146,6 +152,17 @@ void LiveLink::switchHub(const std::string& hubId) {
     }
   }
   hubId_ = hubId;
+}
+
+void LiveLink::reconnect() {
+  if (stopped_) return;
+  ++generation_;
+  if (socket_) socket_->close();
+  socket_.reset();
+  if (retryTimer_) scheduler_.cancel(*retryTimer_);
+  retryTimer_.reset();
+  backoff_.succeed();
+  connect(generation_);
 }
 
 void LiveLink::retry(std::uint64_t generation) {
@@ -189,7 +206,7 @@ void LiveLink::writeReplica() {
 }
 
 void LiveLink::request(const std::string& method, const std::string& path, const std::string& body, HubRequester::Done done) {
-  hub_.request(options_.hubUrl, method, path, method == "POST" ? body : std::string(), std::move(done));
+  hub_.request(hubUrl(), method, path, method == "POST" ? body : std::string(), std::move(done));
 }
 
 void LiveLink::send(const std::string& checkId, const std::string& type, json::object payload, std::function<void(SendResult)> done) {
@@ -198,7 +215,7 @@ void LiveLink::send(const std::string& checkId, const std::string& type, json::o
 
 void LiveLink::sendAttempt(const std::string& checkId, const std::string& type, json::object payload, int attempt, std::function<void(SendResult)> done) {
   const auto event = factory_->create(checkId, type, payload);
-  hub_.request(options_.hubUrl, "POST", "/v1/events", R"({"events":[)" + event.json() + "]}",
+  hub_.request(hubUrl(), "POST", "/v1/events", R"({"events":[)" + event.json() + "]}",
                [this, alive = alive_, checkId, type, payload = std::move(payload), attempt, done = std::move(done)](std::optional<HubAnswer> answer) mutable {
                  if (!*alive) return;
                  if (!answer || !answer->body.is_object()) return done({false, "Merkeze ulaşılamadı"});

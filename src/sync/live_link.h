@@ -3,10 +3,12 @@
 // then follows the live socket, and reconnects with growing waits when either fails. Callbacks
 // of an older connection carry an older generation number and are ignored. On the counter a
 // replica keeps the projection across restarts. It also sends single events directly, with its
-// own device sequence, recovering the number the hub expects.
+// own device sequence, recovering the number the hub expects. With an address book it follows the
+// store's active hub and reconnects when that changes.
 #include "base/clock.h"
 #include "base/key_value_store.h"
 #include "events/event_factory.h"
+#include "sync/address_book.h"
 #include "sync/backoff.h"
 #include "sync/hub_requester.h"
 #include "sync/projection.h"
@@ -38,6 +40,7 @@ public:
     Replica* replica = nullptr;               // the counter's; others start from 0 each time
     Millis replicaKeep = std::chrono::hours(48); // finished checks older than this leave the replica
     Millis replicaWriteDelay{300};
+    HubAddressBook* addressBook = nullptr;       // when set, the link follows its current address
   };
 
   LiveLink(HubRequester& hub, Scheduler& scheduler, const Clock& clock, KeyValueStore& store, Options options);
@@ -48,6 +51,8 @@ public:
   Status status() const { return status_; }
   Projection& projection() { return projection_; }
   const std::optional<std::string>& hubId() const { return hubId_; }
+  std::string hubUrl() const { return options_.addressBook ? options_.addressBook->current() : options_.hubUrl; }
+  bool onStandbyHub() const { return options_.addressBook && options_.addressBook->onStandby(); }
 
   // A single event straight to the hub (no outbox). Fails (false with the reason) rather than throws.
   void send(const std::string& checkId, const std::string& type, boost::json::object payload, std::function<void(SendResult)> done);
@@ -59,6 +64,7 @@ private:
   void connect(std::uint64_t generation);
   void catchUp(std::uint64_t generation, std::function<void(bool ok)> done);
   void retry(std::uint64_t generation);
+  void reconnect();
   void hand(const std::vector<FeedItem>& items);
   void writeReplica();
   void switchHub(const std::string& hubId);
@@ -84,6 +90,7 @@ private:
   std::set<std::string> unsavedChecks_;
   std::optional<Scheduler::TimerId> replicaTimer_;
   std::function<void()> stopListening_;
+  std::function<void()> stopFollowing_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

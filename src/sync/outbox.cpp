@@ -66,8 +66,16 @@ void Outbox::enqueue(events::Event event, KeyValueStore::Written written) {
                                 std::to_string(entries_.back().event.envelope().deviceSeq) + ")");
   }
   entries_.push_back({std::move(event), std::nullopt, std::nullopt});
-  if (storage_ && !storage_->lastDeviceSeqKey.empty()) events::writeLastDeviceSeq(storage_->store, storage_->lastDeviceSeqKey, seq);
+  // The list reaches the disk before the number: a process killed between the two writes still
+  // finds its newest number in the list (see lastDeviceSeq), and a number is never taken twice.
   save(std::move(written));
+  if (storage_ && !storage_->lastDeviceSeqKey.empty()) events::writeLastDeviceSeq(storage_->store, storage_->lastDeviceSeqKey, seq);
+}
+
+std::int64_t Outbox::lastDeviceSeq() const {
+  std::int64_t last = entries_.empty() ? 0 : entries_.back().event.envelope().deviceSeq;
+  if (storage_ && !storage_->lastDeviceSeqKey.empty()) last = std::max(last, events::readLastDeviceSeq(storage_->store, storage_->lastDeviceSeqKey));
+  return last;
 }
 
 void Outbox::setUpstream(std::optional<std::string> upstreamId) {

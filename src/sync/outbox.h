@@ -62,6 +62,9 @@ public:
 
   void acknowledge(const UploadAnswer& answer);
 
+  // The number the next event must follow: the newest one taken, stored or still in the list.
+  std::int64_t lastDeviceSeq() const;
+
   std::size_t pendingCount() const { return entries_.size(); }
   const std::vector<OutboxEntry>& entries() const { return entries_; }
 

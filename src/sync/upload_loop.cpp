@@ -41,7 +41,7 @@ UploadAnswer uploadAnswer(const json::value& body) {
 
 UploadLoop::UploadLoop(HubRequester& hub, Scheduler& scheduler, const Clock& clock, Outbox& outbox, DeviceLog* log, Options options)
     : hub_(hub), scheduler_(scheduler), clock_(clock), outbox_(outbox), log_(log), options_(std::move(options)),
-      tracker_({options_.hubUrl, {}, false}) {}
+      tracker_({hubUrl(), {}, false}) {}
 
 UploadLoop::~UploadLoop() {
   *alive_ = false;
@@ -50,11 +50,19 @@ UploadLoop::~UploadLoop() {
 
 void UploadLoop::start() {
   stopped_ = false;
+  if (auto* book = options_.addressBook; book && !stopFollowing_) {
+    book->setSigner([this](const std::string& path) { return hub_.signatureHeaders("GET", path, ""); });
+    stopFollowing_ = book->onSwitch([this](const std::string&) {
+      if (!stopped_) kick();
+    });
+  }
   kick();
 }
 
 void UploadLoop::stop() {
   stopped_ = true;
+  if (stopFollowing_) stopFollowing_();
+  stopFollowing_ = nullptr;
   if (timer_) scheduler_.cancel(*timer_);
   timer_.reset();
 }
@@ -69,7 +77,7 @@ void UploadLoop::kick(std::function<void()> done) {
 }
 
 void UploadLoop::heartbeat() {
-  if (options_.hubUrl.empty()) {
+  if (hubUrl().empty()) {
     tracker_.reportHub(false);
     return uploadEvents(1000);
   }
@@ -79,7 +87,7 @@ void UploadLoop::heartbeat() {
                           {"catalogVersion", version ? json::value(*version) : json::value(nullptr)},
                           {"outboxPending", outbox_.pendingCount()},
                           {"peripherals", json::object{}}};
-  hub_.request(options_.hubUrl, "POST", "/v1/heartbeat", json::serialize(body), [this, alive = alive_](std::optional<HubAnswer> answer) {
+  hub_.request(hubUrl(), "POST", "/v1/heartbeat", json::serialize(body), [this, alive = alive_](std::optional<HubAnswer> answer) {
     if (!*alive) return;
     const bool ok = answer && answer->status == 200 && answer->body.is_object();
     std::optional<bool> cloud;
@@ -101,7 +109,7 @@ void UploadLoop::uploadEvents(int requestsLeft) {
   std::string body = R"({"events":[)";
   for (std::size_t i = 0; i < batch.size(); ++i) body += (i ? "," : "") + batch[i].json();
   body += "]}";
-  hub_.request(options_.hubUrl, "POST", "/v1/events", body, [this, alive = alive_, sent = batch.size(), requestsLeft](std::optional<HubAnswer> answer) {
+  hub_.request(hubUrl(), "POST", "/v1/events", body, [this, alive = alive_, sent = batch.size(), requestsLeft](std::optional<HubAnswer> answer) {
     if (!*alive) return;
     if (!answer || answer->status != 200) return uploadLogs();
     const auto parsed = uploadAnswer(answer->body);
@@ -123,7 +131,7 @@ void UploadLoop::uploadLogs() {
     list.push_back(DeviceLog::toJson(entry));
     ids.push_back(entry.id);
   }
-  hub_.request(options_.hubUrl, "POST", "/v1/logs", json::serialize(json::object{{"entries", list}}), [this, alive = alive_, ids](std::optional<HubAnswer> answer) {
+  hub_.request(hubUrl(), "POST", "/v1/logs", json::serialize(json::object{{"entries", list}}), [this, alive = alive_, ids](std::optional<HubAnswer> answer) {
     if (!*alive) return;
     if (!answer || answer->status != 200) return fetchAvailability();
     log_->remove(ids);
@@ -134,7 +142,7 @@ void UploadLoop::uploadLogs() {
 void UploadLoop::fetchAvailability() {
   if (!options_.onAvailability || !hubIsUpstream()) return fetchCatalog();
   const std::string path = availabilityVersion_ ? "/v1/availability?have=" + std::to_string(*availabilityVersion_) : "/v1/availability";
-  hub_.request(options_.hubUrl, "GET", path, "", [this, alive = alive_](std::optional<HubAnswer> answer) {
+  hub_.request(hubUrl(), "GET", path, "", [this, alive = alive_](std::optional<HubAnswer> answer) {
     if (!*alive) return;
     const auto* body = answer && answer->status == 200 ? answer->body.if_object() : nullptr;
     const auto* upToDate = body ? body->if_contains("upToDate") : nullptr;
@@ -155,7 +163,7 @@ void UploadLoop::fetchCatalog() {
   }
   lastCatalogAttempt_ = now;
   const std::string have = options_.catalogs->contentHash();
-  hub_.request(options_.hubUrl, "GET", have.empty() ? "/v1/catalog" : "/v1/catalog?have=" + have, "", [this, alive = alive_](std::optional<HubAnswer> answer) {
+  hub_.request(hubUrl(), "GET", have.empty() ? "/v1/catalog" : "/v1/catalog?have=" + have, "", [this, alive = alive_](std::optional<HubAnswer> answer) {
     if (!*alive) return;
     if (answer && answer->status == 200) {
       // A refused package (a wrong hash, say) leaves the catalogue in force as it is.
@@ -193,12 +201,12 @@ void UploadLoop::schedule() {
 
 void UploadLoop::request(const std::string& method, const std::string& path, const std::string& body, HubRequester::Done done) {
   if (!hubIsUpstream()) return done(std::nullopt);
-  hub_.request(options_.hubUrl, method, path, body, std::move(done));
+  hub_.request(hubUrl(), method, path, body, std::move(done));
 }
 
 void UploadLoop::setAvailability(const json::object& entry, std::function<void(bool)> done) {
   if (!hubIsUpstream()) return done(false);
-  hub_.request(options_.hubUrl, "POST", "/v1/availability", json::serialize(entry), [this, alive = alive_, done = std::move(done)](std::optional<HubAnswer> answer) {
+  hub_.request(hubUrl(), "POST", "/v1/availability", json::serialize(entry), [this, alive = alive_, done = std::move(done)](std::optional<HubAnswer> answer) {
     if (!*alive) return;
     const bool ok = answer && answer->status == 200;
     if (ok) kick();
@@ -209,7 +217,7 @@ void UploadLoop::setAvailability(const json::object& entry, std::function<void(b
 void UploadLoop::orderNumber(const std::string& businessDate, std::function<void(std::optional<std::int64_t>)> done) {
   if (!hubIsUpstream()) return done(std::nullopt);
   hub_.request(
-      options_.hubUrl, "POST", "/v1/order-numbers", json::serialize(json::object{{"businessDate", businessDate}}),
+      hubUrl(), "POST", "/v1/order-numbers", json::serialize(json::object{{"businessDate", businessDate}}),
       [done = std::move(done)](std::optional<HubAnswer> answer) {
         const auto* o = answer && answer->status == 200 ? answer->body.if_object() : nullptr;
         const auto* number = o ? o->if_contains("displayNumber") : nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // The upload loop: every 2 seconds a heartbeat, then the waiting events of the outbox (learning
 // the upstream from the first answer), then the device log. A cycle already running is joined,
-// not started twice; without an upstream the waits grow to 30 seconds.
+// not started twice; without an upstream the waits grow to 30 seconds. With an address book every
+// request goes to the store's active hub, and a switch of hubs starts a cycle at once.
 #include "base/clock.h"
 #include "catalog/catalog_store.h"
+#include "sync/address_book.h"
 #include "sync/backoff.h"
 #include "sync/connectivity.h"
 #include "sync/device_log.h"
@@ -19,13 +21,14 @@ namespace kuvel::sync {
 class UploadLoop {
 public:
   struct Options {
-    std::string hubUrl; // empty: no hub configured
+    std::string hubUrl;                   // empty: no hub configured
     Millis interval{2000};
     std::function<std::optional<std::int64_t>()> catalogVersion;
     CatalogStore* catalogs = nullptr;                              // fetches packages when set
     std::function<void(std::shared_ptr<const Catalog>)> onCatalog; // a newer catalogue arrived
     std::function<void(const boost::json::array&)> onAvailability; // fetches availability when set
     Millis catalogInterval{30'000};
+    HubAddressBook* addressBook = nullptr; // when set, requests follow its current address
   };
 
   UploadLoop(HubRequester& hub, Scheduler& scheduler, const Clock& clock, Outbox& outbox, DeviceLog* log, Options options);
@@ -56,6 +59,7 @@ private:
   void fetchCatalog();
   void endCycle();
   void schedule();
+  std::string hubUrl() const { return options_.addressBook ? options_.addressBook->current() : options_.hubUrl; }
   bool hubIsUpstream() const { return tracker_.upstream().kind == Upstream::Kind::HUB; }
 
   HubRequester& hub_;
@@ -70,6 +74,7 @@ private:
   bool running_ = false;
   bool stopped_ = true;
   std::vector<std::function<void()>> waiting_;
+  std::function<void()> stopFollowing_;
   std::optional<std::int64_t> availabilityVersion_;
   std::optional<TimePoint> lastCatalogAttempt_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

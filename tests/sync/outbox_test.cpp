@@ -99,3 +99,28 @@ TEST(Outbox, IsOnDiskBeforeItSaysSoAndSurvivesARestartByteForByte) {
   host.settle();
   EXPECT_EQ(Outbox(OutboxStorage{damagedStore, "pos:pos-1:outbox"}).pendingCount(), 0u);
 }
+
+TEST(Outbox, AProcessKilledBetweenItsTwoWritesNeverTakesANumberTwice) {
+  MapHost host;
+  Events made;
+  KeyValueStore store(host);
+  store.load({});
+  host.settle();
+  const OutboxStorage storage{store, "pos:pos-1:outbox", "pos:pos-1:lastDeviceSeq"};
+  {
+    Outbox outbox(storage);
+    outbox.enqueue(made.next());
+    host.settle();
+    outbox.enqueue(made.next());
+    ASSERT_EQ(host.later.size(), 1u) << "one write at a time";
+    host.later.front()();
+    host.later.clear(); // killed before the second write of event 2
+  }
+  KeyValueStore restartedStore(host);
+  restartedStore.load({});
+  host.settle();
+  Outbox restarted(OutboxStorage{restartedStore, storage.key, storage.lastDeviceSeqKey});
+  EXPECT_EQ(restarted.pendingCount(), 2u) << "the event itself was on disk";
+  EXPECT_EQ(restarted.lastDeviceSeq(), 2) << "its number continues from the list, though the number's own key still says 1";
+  EXPECT_EQ(host.disk.at("pos:pos-1:lastDeviceSeq"), "1");
+}
