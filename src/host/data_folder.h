@@ -1,6 +1,7 @@
 #pragma once
 // The per-user data folder: $XDG_DATA_HOME (or ~/.local/share) / com.kuvel.device, and the disk
-// store's folder `kv` inside it. Both are private to the user (mode 0700).
+// store's folder `kv` inside it. Both are private to the user (mode 0700). On Windows the folder
+// is com.kuvel.device in the user's roaming application data (%APPDATA%).
 #include <filesystem>
 
 namespace kuvel::host {

@@ -7,7 +7,7 @@ namespace kuvel::host {
 // The operating system's text of an error: "{message} (os error {code})".
 std::string osErrorText(int code);
 
-// Throws std::system_error carrying errno.
+// Throws std::system_error carrying the last error (errno; GetLastError() on Windows).
 [[noreturn]] void throwLastOsError();
 
 } // namespace kuvel::host
