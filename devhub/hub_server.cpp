@@ -1,6 +1,8 @@
 #include "devhub/hub_server.h"
 
+#include "devhub/answers.h"
 #include "devhub/demo_catalog.h"
+#include "devhub/store_services.h"
 
 #include "base/base64url.h"
 #include "base/instant.h"
@@ -21,36 +23,6 @@ namespace json = boost::json;
 
 namespace kuvel::devhub {
 namespace {
-
-ServerResponse jsonAnswer(int status, const json::value& body) { return {status, "application/json", json::serialize(body)}; }
-
-ServerResponse refusal(int status, std::string code, std::string message) {
-  return jsonAnswer(status, json::object{{"error", std::move(code)}, {"message", std::move(message)}});
-}
-
-std::string pathOf(std::string_view target) { return std::string(target.substr(0, target.find('?'))); }
-
-std::optional<std::string> queryValue(std::string_view target, std::string_view name) {
-  auto url = boost::urls::parse_origin_form(target);
-  if (!url) return std::nullopt;
-  auto params = url->params();
-  auto it = params.find(name);
-  if (it == params.end() || !(*it).has_value) return std::nullopt;
-  return std::string((*it).value);
-}
-
-std::int64_t integerParam(std::string_view target, std::string_view name, std::int64_t fallback) {
-  const auto text = queryValue(target, name);
-  std::int64_t value = fallback;
-  if (text) std::from_chars(text->data(), text->data() + text->size(), value);
-  return value;
-}
-
-std::string textOf(const json::value& body, const char* name) {
-  const auto* object = body.if_object();
-  const auto* value = object ? object->if_contains(name) : nullptr;
-  return value && value->is_string() ? std::string(value->get_string()) : std::string();
-}
 
 // Codes are read aloud and typed: no 0/O or 1/I.
 std::string newCode() {
@@ -73,6 +45,7 @@ HubServer::HubServer(boost::asio::io_context& io, HubStore& store, const Clock& 
       server_(io, [this](ServerRequest request, HttpServer::Respond respond) { handle(std::move(request), std::move(respond)); },
               [this](const ServerRequest& request) { return upgrade(request); }) {
   if (!store_.catalogPackage()) store_.setCatalogPackage(demoCatalogPackage(settings_.storeId));
+  areas_ = storeServices(store_, clock_, settings_);
 }
 
 std::vector<std::string> HubServer::issueCodes(const std::string& deviceType, int count) {
@@ -133,6 +106,9 @@ ServerResponse HubServer::answer(const ServerRequest& request) {
   if (path == "/v1/availability" && request.method == "POST") return setAvailability(*device, body);
   if (path == "/v1/catalog" && request.method == "GET") return catalog(request);
   if (path == "/v1/devices/me" && request.method == "GET") return profile(*device);
+  for (const auto& area : areas_) {
+    if (auto answered = area->answer(*device, request, body)) return std::move(*answered);
+  }
   return refusal(404, "NOT_FOUND", "no route " + request.method + " " + path);
 }
 

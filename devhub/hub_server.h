@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/http_server.h"
 #include "devhub/hub_store.h"
+#include "devhub/route_area.h"
 
 #include <boost/json/value.hpp>
 
@@ -81,6 +82,7 @@ private:
   HubFaults faults_;
   std::optional<std::string> heldItem_;
   std::vector<std::weak_ptr<WebSocketPeer>> streams_;
+  std::vector<std::unique_ptr<RouteArea>> areas_;
   HttpServer server_;
 };
 

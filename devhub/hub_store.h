@@ -76,6 +76,9 @@ public:
   // A value kept for the life of the hub (its QR key, say), made by `make` the first time.
   std::string keep(const std::string& key, const std::function<std::string()>& make);
 
+  // The database itself, for the store services that keep tables of their own.
+  SqliteDb& db() { return db_; }
+
 private:
   std::string meta(const std::string& key);
   void setMeta(const std::string& key, const std::string& value);
