@@ -82,6 +82,7 @@ void Projection::reset() {
   checks_.clear();
   buffered_.clear();
   ahead_.clear();
+  errors_.clear(); // they belong to the order that is being replaced
   cursor_ = 0;
   if (!removed.empty()) tell(removed);
 }

@@ -73,11 +73,14 @@ TEST(Projection, RestoreOnlyIntoAnEmptyProjectionAndResetEmptiesIt) {
   projection.receive({feed.open(1, "c1")});
   EXPECT_FALSE(projection.restore(40, {}));
   EXPECT_EQ(projection.cursor(), 1);
+  projection.receive({feed.open(2, "c1")});
+  ASSERT_EQ(projection.errors().size(), 1u) << "a check opened twice";
 
   const auto remove = projection.onChange(told.listener());
   projection.reset();
   EXPECT_EQ(projection.cursor(), 0);
   EXPECT_TRUE(projection.all().empty());
+  EXPECT_TRUE(projection.errors().empty()) << "refusals of the replaced order go with it";
   EXPECT_EQ(told.batches, (std::vector<std::vector<std::string>>{{"c1"}}));
   remove();
   projection.receive({feed.open(1, "c9")});
