@@ -4,7 +4,7 @@
 #include "devhub/demo_catalog.h"
 #include "devhub/store_services.h"
 
-#include "base/base64url.h"
+#include "base/base64.h"
 #include "base/instant.h"
 #include "base/random.h"
 #include "base/ids.h"

@@ -4,7 +4,7 @@
 //   - outbox enqueue, durable on disk, p50 and p99 at 100, 1,000 and 5,000 pending events
 //     (goal p99 ≤ 10 ms at 5,000).
 #include "app/core_host_port.h"
-#include "base/base64url.h"
+#include "base/base64.h"
 #include "base/instant.h"
 #include "devhub/hub_server.h"
 #include "domain/apply_event.h"

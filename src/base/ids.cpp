@@ -1,6 +1,6 @@
 #include "base/ids.h"
 
-#include "base/base64url.h"
+#include "base/base64.h"
 #include "base/random.h"
 #include "base/range_failure.h"
 

@@ -1,6 +1,6 @@
 #include "domain/cash_qr.h"
 
-#include "base/base64url.h"
+#include "base/base64.h"
 #include "base/digest.h"
 #include "base/domain_error.h"
 #include "base/ids.h"

@@ -1,6 +1,6 @@
 #include "printing/bridge_printer.h"
 
-#include "printing/base64.h"
+#include "base/base64.h"
 
 namespace kuvel::printing {
 

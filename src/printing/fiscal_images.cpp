@@ -1,6 +1,6 @@
 #include "printing/fiscal_images.h"
 
-#include "printing/base64.h"
+#include "base/base64.h"
 #include "printing/png.h"
 #include "printing/print_error.h"
 

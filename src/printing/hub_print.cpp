@@ -1,7 +1,7 @@
 #include "printing/hub_print.h"
 
 #include "base/instant.h"
-#include "printing/base64.h"
+#include "base/base64.h"
 #include "printing/escpos.h"
 
 namespace kuvel::printing {

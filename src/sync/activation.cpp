@@ -1,6 +1,6 @@
 #include "sync/activation.h"
 
-#include "base/base64url.h"
+#include "base/base64.h"
 #include "base/ed25519.h"
 #include "base/instant.h"
 #include "base/turkish_text.h"

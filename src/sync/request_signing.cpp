@@ -1,6 +1,6 @@
 #include "sync/request_signing.h"
 
-#include "base/base64url.h"
+#include "base/base64.h"
 #include "base/digest.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Any scanned text is refused with a DomainError or decoded; nothing else escapes. The input is
 // tried twice: as the scanned text itself, and signed with the store key as a token's payload, so
 // the payload reader behind the signature check is reached too.
-#include "base/base64url.h"
+#include "base/base64.h"
 #include "base/digest.h"
 #include "base/domain_error.h"
 #include "base/instant.h"

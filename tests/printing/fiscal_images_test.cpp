@@ -1,11 +1,12 @@
 #include "fake_printers.h"
 #include "png_fixtures.h"
-#include "printing/base64.h"
+#include "base/base64.h"
 #include "printing/fiscal_images.h"
 #include "printing/png.h"
 
 #include <gtest/gtest.h>
 
+using namespace kuvel;
 using namespace kuvel::printing;
 using namespace kuvel::printing::test;
 

@@ -1,7 +1,7 @@
 // The bridge and hub transports against fakes of their clients, and the kiosk's choice between
 // its own printer, the hub and nothing.
 #include "fake_printers.h"
-#include "printing/base64.h"
+#include "base/base64.h"
 #include "printing/bridge_printer.h"
 #include "printing/escpos.h"
 #include "printing/kiosk_printing.h"

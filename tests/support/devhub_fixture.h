@@ -1,7 +1,7 @@
 #pragma once
 // A development hub in this process, served over real HTTP and WebSocket on loopback, and devices
 // that enrol with it and sign what they send.
-#include "base/base64url.h"
+#include "base/base64.h"
 #include "base/http_client.h"
 #include "base/instant.h"
 #include "devhub/hub_server.h"
