@@ -1,0 +1,13 @@
+#pragma once
+// PIN hashes as the hub issues them: "pbkdf2${iterations}${salt}${key}", PBKDF2-HMAC-SHA256 over the
+// PIN's bytes with a 256-bit key, salt and key in base64url without padding. The device only checks;
+// the iteration count and salt length are the hub's choice.
+#include <string_view>
+
+namespace kuvel::staff {
+
+// False for a PIN that is not 4 to 6 decimal digits and for a hash not of that form; the keys are
+// compared in constant time.
+bool pinMatches(std::string_view pin, std::string_view hash);
+
+} // namespace kuvel::staff

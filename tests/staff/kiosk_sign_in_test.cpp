@@ -1,0 +1,158 @@
+#include "staff/kiosk_sign_in.h"
+
+#include "catalog/settings.h"
+#include "staff_fixture.h"
+#include "support/map_host.h"
+
+#include <gtest/gtest.h>
+
+using namespace kuvel;
+using namespace kuvel::staff;
+using namespace std::chrono_literals;
+namespace json = boost::json;
+
+namespace {
+
+constexpr const char* key = "kiosk:kiosk-1:staff";
+
+// A kiosk with technician PIN 4826 whose stored list is the demo staff: the manager (1234) and
+// the cashier (1111, day-end reports only) may open staff sections, the waiter (2222) none.
+struct Kiosk : testing::Test {
+  test::MapHost host;
+  SimulatedTime time;
+  test::FakeStaffHub hub;
+  KeyValueStore store{host};
+  TechnicianPinGate gate{time, "4826"};
+  std::unique_ptr<KioskSignIn> signIn;
+
+  Kiosk() {
+    host.disk[key] = json::serialize(test::demoStaff());
+    store.load({});
+    host.settle();
+    signIn = std::make_unique<KioskSignIn>(store, key, gate, hub.fetch());
+  }
+};
+
+} // namespace
+
+TEST(TechnicianPinGate, FiveWrongEntriesLockItForAMinute) {
+  SimulatedTime time;
+  TechnicianPinGate gate(time, "4826");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gate.check("0000"), GateAnswer::WRONG);
+  EXPECT_EQ(gate.check("0000"), GateAnswer::LOCKED);
+  EXPECT_EQ(gate.check("4826"), GateAnswer::LOCKED) << "the right PIN is not checked while locked";
+  EXPECT_EQ(gate.lockedSeconds(), 60);
+  time.advance(59'001ms);
+  EXPECT_EQ(gate.lockedSeconds(), 1);
+  time.advance(999ms);
+  EXPECT_EQ(gate.check("4826"), GateAnswer::OK);
+
+  for (int i = 0; i < 5; ++i) gate.check("0000");
+  gate.setPin("4826");
+  EXPECT_TRUE(gate.locked()) << "the same PIN again changes nothing";
+  gate.setPin("7777");
+  EXPECT_FALSE(gate.locked());
+  EXPECT_EQ(gate.check("7777"), GateAnswer::OK);
+
+  gate.setPin("");
+  EXPECT_FALSE(gate.enabled());
+  EXPECT_EQ(gate.check(""), GateAnswer::LOCKED) << "an empty PIN opens nothing";
+}
+
+TEST_F(Kiosk, LetsInTheTechnicianAndStaffWhoseRoleOpensASection) {
+  auto result = signIn->check("4826");
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.person->kind, KioskPersonKind::TECH);
+  EXPECT_EQ(displayName(*result.person), "Teknik servis");
+
+  result = signIn->check("1111");
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(displayName(*result.person), "Ayşe Demir");
+
+  result = signIn->check("2222");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, KioskRefusal::NOT_ALLOWED);
+  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
+}
+
+TEST_F(Kiosk, FourWrongEntriesAndThenAStaffPinStartTheCountAgain) {
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
+  ASSERT_TRUE(signIn->check("1234").ok);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG) << i;
+  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::LOCKED);
+  EXPECT_EQ(signIn->lockedSeconds(), 60);
+  EXPECT_EQ(signIn->check("1234").reason, KioskRefusal::LOCKED);
+}
+
+TEST_F(Kiosk, APinOfSomeoneNotAllowedCountsOnceAsAWrongEntry) {
+  EXPECT_EQ(signIn->check("2222").reason, KioskRefusal::NOT_ALLOWED);
+  EXPECT_EQ(signIn->check("2222").reason, KioskRefusal::NOT_ALLOWED);
+  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::LOCKED);
+}
+
+TEST_F(Kiosk, WithoutATechnicianPinStaffStillSignInAndWrongEntriesLock) {
+  gate.setPin("");
+  EXPECT_TRUE(signIn->enabled());
+  EXPECT_TRUE(signIn->check("1234").ok);
+  EXPECT_EQ(signIn->check("4826").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(signIn->check("2222").reason, KioskRefusal::NOT_ALLOWED);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::LOCKED);
+}
+
+TEST_F(Kiosk, IsEnabledOnlyWithATechnicianPinOrSomeoneWithAPinWhoOpensASection) {
+  gate.setPin("");
+  hub.answerWith({test::member("u-w", "WAITER", "2222"), test::member("u-m", "MANAGER", std::nullopt)});
+  signIn->refresh();
+  hub.reply();
+  EXPECT_FALSE(signIn->enabled());
+
+  hub.answerWith({test::member("u-m", "MANAGER", "1234")});
+  signIn->refresh();
+  hub.reply();
+  EXPECT_TRUE(signIn->enabled());
+  host.settle();
+  KioskSignIn restarted(store, key, gate, {});
+  EXPECT_TRUE(restarted.check("1234").ok) << "the refreshed list was stored";
+
+  hub.answer = StaffAnswer{503, json::parse(R"({"staff":[]})")};
+  signIn->refresh();
+  hub.reply();
+  EXPECT_EQ(signIn->roster().size(), 1u);
+}
+
+TEST(KioskSections, TheTechnicianOpensAllAndStaffWhatTheirRoleAllows) {
+  const KioskPerson tech{KioskPersonKind::TECH, {}};
+  const auto person = [](const char* role) { return KioskPerson{KioskPersonKind::STAFF, StaffMember{"u", "Ad", role, {}, {}}}; };
+  const struct {
+    KioskPerson who;
+    std::vector<std::string_view> opens;
+  } cases[] = {
+      {tech, {"reports", "refund", "menu", "settings"}},
+      {person("MANAGER"), {"reports", "refund", "menu", "settings"}},
+      {person("CASHIER"), {"reports"}},
+      {person("WAITER"), {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> opens;
+    for (const auto& section : kioskSections())
+      if (mayOpenSection(c.who, section.name)) opens.push_back(section.name);
+    EXPECT_EQ(opens, c.opens) << displayName(c.who);
+  }
+}
+
+TEST(TechnicianPin, ComesFromTheDeviceThenTheKiosksOwnSettingsThenTheCatalogue) {
+  const auto factory = std::string(findSetting("kiosk.staff_pin")->defaultValue.as_string());
+  const json::object own{{"kiosk.staff_pin", "5151"}};
+  const json::object ownInvalid{{"kiosk.staff_pin", "51"}};
+  const json::object catalog{{"kiosk.staff_pin", "616161"}};
+  const json::object closed{{"kiosk.staff_pin", ""}};
+  EXPECT_EQ(technicianPin("9090", &own, &catalog), "9090");
+  EXPECT_EQ(technicianPin(std::nullopt, &own, &catalog), "5151");
+  EXPECT_EQ(technicianPin(std::nullopt, &ownInvalid, &catalog), "616161");
+  EXPECT_EQ(technicianPin(std::nullopt, nullptr, &closed), "");
+  EXPECT_EQ(technicianPin(std::nullopt, nullptr, nullptr), factory);
+  EXPECT_EQ(factory.size(), 4u);
+}
