@@ -106,8 +106,13 @@ ServerResponse HubServer::answer(const ServerRequest& request) {
   if (path == "/v1/availability" && request.method == "POST") return setAvailability(*device, body);
   if (path == "/v1/catalog" && request.method == "GET") return catalog(request);
   if (path == "/v1/devices/me" && request.method == "GET") return profile(*device);
+  const std::int64_t placedBefore = store_.lastStoreSeq();
   for (const auto& area : areas_) {
-    if (auto answered = area->answer(*device, request, body)) return std::move(*answered);
+    if (auto answered = area->answer(*device, request, body)) {
+      // A store service may place events of its own (a delivery platform's order): they go live too.
+      for (const auto& event : store_.eventsAfter(placedBefore, std::numeric_limits<std::int64_t>::max())) publish(event.storeSeq, event.json);
+      return std::move(*answered);
+    }
   }
   return refusal(404, "NOT_FOUND", "no route " + request.method + " " + path);
 }

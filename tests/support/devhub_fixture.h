@@ -27,6 +27,12 @@ struct Hub {
   HttpClient client{io};
   std::string base = "http://127.0.0.1:" + std::to_string(server.listen("127.0.0.1", 0));
 
+  // The number a counting query on the hub's database gives, or -1.
+  std::int64_t count(const char* sql) {
+    SqliteStatement read(store.db(), sql);
+    return read.step() ? read.integer(0) : -1;
+  }
+
   boost::json::value call(const std::string& method, const std::string& path, const std::string& body = "", std::vector<std::pair<std::string, std::string>> headers = {},
                    int* status = nullptr) {
     std::optional<ClientResponse> answer;
