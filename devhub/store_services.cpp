@@ -36,9 +36,6 @@ std::vector<std::unique_ptr<RouteArea>> storeServices(HubStore& store, const Clo
   areas.push_back(std::make_unique<AccountsArea>(store, clock));
   areas.push_back(std::make_unique<DepartmentsArea>(store, clock));
   areas.push_back(std::make_unique<PlatformsArea>(store, clock, settings));
-  (void)store;
-  (void)clock;
-  (void)settings;
   return areas;
 }
 
