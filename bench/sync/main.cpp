@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace kuvel;
 namespace json = boost::json;
 
@@ -132,6 +134,12 @@ void outboxEnqueue(const std::filesystem::path& folder) {
   events::EventFactory factory({"t", "s", "pos-1"}, 0, time);
   for (std::size_t pending : {100u, 1000u, 5000u}) {
     while (outbox.pendingCount() < pending - 100) outbox.enqueue(factory.create("c", "TABLE_NOTE_SET", {{"note", "pencere önü"}}));
+    // The filling writes, and whatever else the machine has not written yet, reach the disk first,
+    // so each timed write pays only for its own.
+    bool filled = false;
+    outbox.enqueue(factory.create("c", "TABLE_NOTE_SET", {{"note", "pencere önü"}}), [&](const std::string&) { filled = true; });
+    while (!filled) io.run_one();
+    ::sync();
     std::vector<double> latencies;
     for (int i = 0; i < 100; ++i) {
       bool written = false;
