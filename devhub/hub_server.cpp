@@ -91,6 +91,7 @@ ServerResponse HubServer::answer(const ServerRequest& request) {
 
   if (path == "/v1/devices/activate" && request.method == "POST") return activate(body);
   if (path == "/v1/role" && request.method == "GET" && !queryValue(request.target, "lost")) return role(request);
+  if (path.starts_with("/v1/device-app/update/") && request.method == "GET") return update();
 
   ServerResponse refused;
   const auto device = verifyHeaders(request, refused);
@@ -121,6 +122,13 @@ ServerResponse HubServer::role(const ServerRequest&) {
   json::array standbys;
   for (const auto& url : faults_.standbyUrls) standbys.emplace_back(url);
   return jsonAnswer(200, json::object{{"role", faults_.active ? "ACTIVE" : "STANDBY"}, {"standbyUrls", std::move(standbys)}});
+}
+
+ServerResponse HubServer::update() {
+  // The device's updater compares versions itself and trusts only the signature it checks.
+  const auto release = store_.release();
+  if (!release) return {204, "application/json", ""};
+  return {200, "application/json", *release};
 }
 
 ServerResponse HubServer::catalog(const ServerRequest& request) {

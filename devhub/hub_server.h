@@ -55,6 +55,7 @@ private:
   ServerResponse answer(const ServerRequest& request);
   ServerResponse role(const ServerRequest& request);
   ServerResponse catalog(const ServerRequest& request);
+  ServerResponse update();
   Upgrade upgrade(const ServerRequest& request);
 
   // The device whose signature the request carries, or the refusal to answer.

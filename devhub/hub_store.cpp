@@ -27,6 +27,14 @@ void HubStore::setMeta(const std::string& key, const std::string& value) {
   SqliteStatement(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)").bind(1, key).bind(2, value).run();
 }
 
+std::optional<std::string> HubStore::release() {
+  auto text = meta("release");
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+void HubStore::setRelease(const std::string& descriptionJson) { setMeta("release", descriptionJson); }
+
 std::optional<CatalogPackage> HubStore::catalogPackage() {
   const auto body = meta("catalogBody");
   if (body.empty()) return std::nullopt;

@@ -69,6 +69,11 @@ public:
   std::vector<std::string> availabilityEntries(); // each entry's JSON text
   void setAvailability(const std::string& itemType, const std::string& itemId, const std::string& entryJson);
 
+  // The application release the cloud's update route describes (JSON text); nothing until one is
+  // published.
+  std::optional<std::string> release();
+  void setRelease(const std::string& descriptionJson);
+
   // The catalogue package the hub hands out; nothing until one is set.
   std::optional<CatalogPackage> catalogPackage();
   void setCatalogPackage(const CatalogPackage& package);

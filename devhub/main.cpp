@@ -1,29 +1,37 @@
 // kuvel-devhub: takes the place of the store hub and the vendor cloud for development, demos and
 // tests. State lives in SQLite under --data.
-//   kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo]
+//   kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE]
+// --release publishes FILE, a release description, on the cloud's update route.
 #include "base/log.h"
 #include "devhub/hub_server.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include <boost/json/parse.hpp>
+
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 int main(int argc, char** argv) {
   using namespace kuvel;
   std::string data;
   std::string listen = "127.0.0.1:8790";
   bool demo = false;
+  std::string release;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--data" && i + 1 < argc) {
       data = argv[++i];
     } else if (arg == "--listen" && i + 1 < argc) {
       listen = argv[++i];
+    } else if (arg == "--release" && i + 1 < argc) {
+      release = argv[++i];
     } else if (arg == "--demo") {
       demo = true;
     } else {
-      std::cerr << "usage: kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo]\n";
+      std::cerr << "usage: kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE]\n";
       return 2;
     }
   }
@@ -36,6 +44,16 @@ int main(int argc, char** argv) {
     boost::asio::io_context io;
     SystemClock clock;
     devhub::HubStore store(std::filesystem::path(data) / "devhub.sqlite");
+    if (!release.empty()) {
+      std::ifstream file(release, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      boost::system::error_code ec;
+      if (!file || !boost::json::parse(text, ec).is_object() || ec) {
+        std::cerr << "kuvel-devhub: " << release << " is not a release description (a JSON object)\n";
+        return 2;
+      }
+      store.setRelease(text);
+    }
     const auto colon = listen.rfind(':');
     const std::string host = listen.substr(0, colon);
     devhub::HubSettings settings;

@@ -99,3 +99,14 @@ TEST(DevHub, FeedAndStreamServeTheStoreOrderWithTheEventsExactText) {
   }
   EXPECT_TRUE(refused) << "an unsigned stream is refused";
 }
+
+TEST(DevHub, TheUpdateRouteDescribesThePublishedReleaseOrAnswersNoUpdate) {
+  Hub hub;
+  int status = 0;
+  hub.call("GET", "/v1/device-app/update/linux/x86_64/0.2.0", "", {}, &status);
+  EXPECT_EQ(status, 204);
+  const std::string release = R"({"version":"0.3.0","notes":"Yeni fiş tasarımı","pub_date":"2026-12-13T00:00:00Z","platforms":{}})";
+  hub.store.setRelease(release);
+  EXPECT_EQ(hub.call("GET", "/v1/device-app/update/linux/x86_64/0.2.0", "", {}, &status), json::parse(release));
+  EXPECT_EQ(status, 200);
+}

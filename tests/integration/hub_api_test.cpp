@@ -4,6 +4,7 @@
 #include "base/ids.h"
 #include "support/devhub_fixture.h"
 #include "sync/hub_api_customers.h"
+#include "sync/hub_api_delivery.h"
 #include "sync/hub_api_floor.h"
 #include "sync/hub_api_printing.h"
 #include "sync/hub_api_shift.h"
@@ -263,4 +264,26 @@ TEST(HubApi, FloorPlanAndFiscalDepartments) {
   ASSERT_TRUE(savedList.ok()) << refusalText(savedList);
   EXPECT_NE(std::find(savedList.value()->departments.begin(), savedList.value()->departments.end(), DepartmentAssignment{code, 7}), savedList.value()->departments.end());
   EXPECT_TRUE((pos.run<FiscalDepartments>([&](auto done) { floor.saveDepartments({{"NO-SUCH-CLASS", 3}}, done); }).refusal()));
+}
+
+TEST(HubApi, DeliveryPlatformsAreControlledAndTheirOrdersDecided) {
+  Hub hub;
+  Client pos(hub, "POS");
+  DeliveryApi delivery(pos.caller);
+
+  const auto platforms = pos.run<json::array>([&](auto done) { delivery.platforms(done); });
+  ASSERT_TRUE(platforms.ok()) << refusalText(platforms);
+  ASSERT_FALSE(platforms.value()->empty());
+  const auto busy = pos.run<json::array>([&](auto done) { delivery.control({"BUSY_ON", "MOCK", 15, std::nullopt, {}, {}, {}}, done); });
+  ASSERT_TRUE(busy.ok()) << refusalText(busy);
+  EXPECT_NE(json::serialize(*busy.value()), json::serialize(*platforms.value())) << "the answer is the platforms after the action";
+  EXPECT_NE(pos.run<json::array>([&](auto done) { delivery.control({"BUSY_ON", "MOCK", 2, std::nullopt, {}, {}, {}}, done); }).refusal(), nullptr)
+      << "busy for fewer than 5 extra minutes is refused";
+
+  const std::string checkId(pos.device.signedCall("POST", "/v1/dev/platform-orders", "{}").at("checkId").as_string());
+  const auto accepted = pos.run<Accepted>([&](auto done) { delivery.decide(checkId, {true, 20, std::nullopt}, done); });
+  EXPECT_TRUE(accepted.ok()) << refusalText(accepted);
+  const auto reversed = pos.run<Accepted>([&](auto done) { delivery.decide(checkId, {false, std::nullopt, "TOO_BUSY"}, done); });
+  ASSERT_NE(reversed.refusal(), nullptr) << "an accepted order cannot be declined afterwards";
+  EXPECT_EQ(reversed.refusal()->status, 409);
 }

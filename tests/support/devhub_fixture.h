@@ -45,7 +45,7 @@ struct Hub {
     }
     if (!answer) return "no answer";
     if (status) *status = answer->status;
-    return boost::json::parse(answer->body);
+    return answer->body.empty() ? boost::json::value(nullptr) : boost::json::parse(answer->body);
   }
 };
 
