@@ -1,5 +1,7 @@
 #include "printing/slip_template.h"
 
+#include "printing/template_lines.h"
+
 #include "base/turkish_text.h"
 
 #include <algorithm>
@@ -10,15 +12,7 @@
 namespace kuvel::printing {
 namespace {
 
-bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool isName(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), isNameChar); }
-
-std::string_view trimmedEnd(std::string_view text) {
-  const auto kept = trimmed(text);
-  return kept.empty() ? kept : text.substr(0, static_cast<std::size_t>(kept.data() + kept.size() - text.data()));
-}
 
 std::vector<std::string> fieldPath(std::string_view name) {
   std::vector<std::string> path;
@@ -44,7 +38,7 @@ std::optional<FieldFormat> formatFromName(std::string_view name) {
 FieldRef fieldOfTag(std::string_view tag, int line) {
   const auto bar = tag.find('|');
   const auto name = trimmed(tag.substr(0, bar));
-  if (!isName(name)) throw TemplateError(line, "geçersiz alan: {{" + std::string(tag) + "}}");
+  if (!isTemplateName(name)) throw TemplateError(line, "geçersiz alan: {{" + std::string(tag) + "}}");
   FieldRef field{fieldPath(name), FieldFormat::NONE};
   if (bar != std::string_view::npos) {
     const auto formatName = trimmed(tag.substr(bar + 1));
@@ -74,22 +68,12 @@ TemplateText compileText(std::string_view text, int line) {
 }
 
 // "@feed 3" (the line is trimmed): digits only after the white space; more than 10 lines feed 10.
-std::optional<int> feedDirective(std::string_view text) {
-  if (!text.starts_with("@feed")) return std::nullopt;
-  text.remove_prefix(5);
-  const auto digits = trimmed(text);
-  if (digits.empty() || digits.size() == text.size()) return std::nullopt;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  const auto significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
-  return significant.size() > 2 ? 10 : std::min(10, significant.empty() ? 0 : std::stoi(std::string(significant)));
-}
-
 // Reads one leading directive ("@" + word + at most one space) into `line`; false when there is none.
 bool readDirective(std::string_view& text, TemplateLine& line) {
   if (!text.starts_with('@')) return false;
   std::size_t end = 1;
   while (end < text.size() && isLetter(text[end])) ++end;
-  if (end < text.size() && (isNameChar(text[end]) && text[end] != '.')) return false;
+  if (end < text.size() && (isTemplateNameChar(text[end]) && text[end] != '.')) return false;
   const auto word = text.substr(1, end - 1);
   if (word == "left") line.align = Align::LEFT;
   else if (word == "center") line.align = Align::CENTER;
@@ -117,9 +101,9 @@ TemplateLine compileLine(std::string_view raw, int number) {
     line.kind = text == "@cut" ? LineKind::CUT : LineKind::DRAWER;
     return line;
   }
-  if (const auto lines = feedDirective(text)) {
+  if (const auto count = feedCount(text)) {
     line.kind = LineKind::FEED;
-    line.feedLines = *lines;
+    line.feedLines = std::min(10, *count);
     return line;
   }
 
@@ -130,32 +114,11 @@ TemplateLine compileLine(std::string_view raw, int number) {
     line.parts.push_back(compileText(trimmed(text.substr(4)), number));
   } else if (text.starts_with("@cols ")) {
     line.kind = LineKind::COLUMNS;
-    // No valid tag holds "||" (a second "|" makes an unknown format), so this split never cuts a tag.
-    text.remove_prefix(6);
-    std::vector<std::string_view> parts;
-    for (std::size_t split; parts.size() < 2 && (split = text.find("||")) != std::string_view::npos; text.remove_prefix(split + 2))
-      parts.push_back(text.substr(0, split));
-    parts.push_back(text);
-    for (const auto part : parts) line.parts.push_back(compileText(trimmed(part), number));
+    for (const auto part : columnParts(text.substr(6))) line.parts.push_back(compileText(trimmed(part), number));
   } else {
     line.parts.push_back(compileText(text, number));
   }
   return line;
-}
-
-struct SectionTag {
-  char sigil;
-  std::string_view name;
-};
-
-// A line that is only "{{#name}}", "{{^name}}" or "{{/name}}".
-std::optional<SectionTag> sectionTag(std::string_view line) {
-  if (!line.starts_with("{{") || !line.ends_with("}}") || line.size() < 5) return std::nullopt;
-  auto inside = trimmed(line.substr(2, line.size() - 4));
-  if (inside.empty() || (inside[0] != '#' && inside[0] != '^' && inside[0] != '/')) return std::nullopt;
-  const auto name = trimmed(inside.substr(1));
-  if (!isName(name)) return std::nullopt;
-  return SectionTag{inside[0], name};
 }
 
 std::string tagText(char sigil, std::string_view name) { return "{{" + std::string(1, sigil) + std::string(name) + "}}"; }

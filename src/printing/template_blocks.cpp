@@ -1,5 +1,7 @@
 #include "printing/template_blocks.h"
 
+#include "printing/template_lines.h"
+
 #include "base/instant.h"
 #include "base/turkish_text.h"
 
@@ -15,40 +17,6 @@ std::string base36(std::uint64_t value) {
     value /= 36;
   } while (value != 0);
   return digits;
-}
-
-std::string_view trimmedEnd(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
-
-bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.'; }
-
-struct SectionTag {
-  char sigil; // '#', '^' or '/'
-  std::string name;
-};
-
-// A line that is only "{{#name}}", "{{^name}}" or "{{/name}}", spaces allowed inside and around.
-std::optional<SectionTag> sectionTag(std::string_view line) {
-  auto text = trimmed(line);
-  if (text.size() < 5 || !text.starts_with("{{") || !text.ends_with("}}")) return std::nullopt;
-  text = text.substr(2, text.size() - 4);
-  if (text.empty() || (text[0] != '#' && text[0] != '^' && text[0] != '/')) return std::nullopt;
-  const auto name = trimmed(text.substr(1));
-  if (name.empty() || !std::all_of(name.begin(), name.end(), isNameChar)) return std::nullopt;
-  return SectionTag{text[0], std::string(name)};
-}
-
-std::optional<int> feedLines(std::string_view text) {
-  if (!text.starts_with("@feed")) return std::nullopt;
-  text.remove_prefix(5);
-  const auto digits = trimmed(text);
-  if (digits.empty() || digits.size() == text.size()) return std::nullopt;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  const auto significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
-  const int lines = significant.size() > 1 ? 9 : significant.empty() ? 0 : significant[0] - '0';
-  return std::clamp(lines, 1, 9);
 }
 
 // "@" and lower-case letters, then a space or the end; the word, or nothing.
@@ -85,9 +53,9 @@ SlipBlock lineBlock(std::string_view line, BlockIds& ids) {
     block.kind = text == "@cut" ? BlockKind::CUT : BlockKind::DRAWER;
     return block;
   }
-  if (const auto lines = feedLines(text)) {
+  if (const auto count = feedCount(text)) {
     block.kind = BlockKind::FEED;
-    block.lines = *lines;
+    block.lines = std::clamp(*count, 1, 9);
     return block;
   }
   if (text.starts_with("@qr ")) {
@@ -115,10 +83,7 @@ SlipBlock lineBlock(std::string_view line, BlockIds& ids) {
   block.kind = BlockKind::COLS;
   block.align = Align::LEFT;
   block.invert = false;
-  std::vector<std::string_view> parts;
-  for (std::size_t split; parts.size() < 2 && (split = text.find("||")) != std::string_view::npos; text.remove_prefix(split + 2))
-    parts.push_back(text.substr(0, split));
-  parts.push_back(text);
+  const auto parts = columnParts(text);
   block.left = std::string(trimmed(parts[0]));
   if (parts.size() == 3) block.middle = std::string(trimmed(parts[1]));
   block.right = parts.size() > 1 ? std::string(trimmed(parts.back())) : std::string();
@@ -137,7 +102,7 @@ public:
       const auto tag = sectionTag(line);
       if (tag && tag->sigil == '/' && open && tag->name == *open) return out;
       if (tag && tag->sigil != '/') {
-        SlipBlock section{.id = ids_.next(), .kind = BlockKind::SECTION, .name = tag->name, .negate = tag->sigil == '^'};
+        SlipBlock section{.id = ids_.next(), .kind = BlockKind::SECTION, .name = std::string(tag->name), .negate = tag->sigil == '^'};
         section.children = blocks(&section.name);
         out.push_back(std::move(section));
         continue;
