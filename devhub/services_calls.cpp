@@ -1,7 +1,7 @@
 #include "devhub/services_calls.h"
 
 #include "devhub/answers.h"
-#include "devhub/services_fields.h"
+#include "devhub/services_limits.h"
 
 namespace json = boost::json;
 

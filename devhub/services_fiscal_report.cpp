@@ -1,7 +1,7 @@
 #include "devhub/services_fiscal_report.h"
 
 #include "devhub/answers.h"
-#include "devhub/services_fields.h"
+#include "devhub/services_limits.h"
 
 #include "base/instant.h"
 

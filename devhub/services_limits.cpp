@@ -8,10 +8,48 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace json = boost::json;
 
 namespace kuvel::devhub {
+
+namespace fields {
+
+const json::value* member(const json::value& object, const char* name) {
+  const auto* members = object.if_object();
+  return members ? members->if_contains(name) : nullptr;
+}
+
+bool absent(const json::value* value) { return !value || value->is_null(); }
+
+bool isText(const json::value* value, std::size_t min, std::size_t max) {
+  if (!value || !value->is_string()) return false;
+  const auto length = characterCount(value->get_string());
+  return length >= min && length <= max;
+}
+
+bool isOptionalText(const json::value* value, std::size_t max) { return absent(value) || isText(value, 0, max); }
+
+bool isInt(const json::value* value, std::int64_t min, std::int64_t max) {
+  const auto number = value ? safeInteger(*value) : std::nullopt;
+  return number && *number >= min && *number <= max;
+}
+
+bool isBool(const json::value* value) { return value && value->is_bool(); }
+
+bool isOneOf(const json::value* value, std::initializer_list<std::string_view> choices) {
+  return value && value->is_string() && std::find(choices.begin(), choices.end(), std::string_view(value->get_string())) != choices.end();
+}
+
+bool isDateText(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != 4 && i != 7 && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
+} // namespace fields
 
 BodyFields::BodyFields(const json::value& body, std::string message) : object_(body.if_object()) {
   if (!object_) failure_ = std::move(message);
@@ -19,7 +57,7 @@ BodyFields::BodyFields(const json::value& body, std::string message) : object_(b
 
 const json::value* BodyFields::member(const char* name) const {
   const auto* value = object_ ? object_->if_contains(name) : nullptr;
-  return value && !value->is_null() ? value : nullptr;
+  return fields::absent(value) ? nullptr : value;
 }
 
 void BodyFields::fail(const std::string& message) {
@@ -98,8 +136,7 @@ std::optional<bool> BodyFields::optionalBoolean(const char* name, const std::str
 
 std::string BodyFields::oneOf(const char* name, std::initializer_list<std::string_view> values, const std::string& message) {
   const auto* value = member(name);
-  if (value && value->is_string() && std::find(values.begin(), values.end(), std::string_view(value->get_string())) != values.end())
-    return std::string(value->get_string());
+  if (fields::isOneOf(value, values)) return std::string(value->get_string());
   fail(message);
   return "";
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Reading a route's JSON body against the limits of its fields. Every check that fails keeps the
-// first failure's Turkish message, so a route checks all its fields and then refuses once with it.
+// Reading a route's JSON body against the limits of its fields: single checks (`fields::`) for
+// routes that test a field and refuse at once, and `BodyFields`, which checks every field and keeps
+// the first failure's Turkish message so a route refuses once with it.
 #include "base/http_server.h"
 #include "base/sqlite.h"
 
@@ -55,11 +56,30 @@ private:
   std::optional<std::string> failure_;
 };
 
-// Creates a service's tables; true when `firstTable` was not there before, so demo contents go in.
-bool createTables(SqliteDb& db, const char* firstTable, const char* schema);
-
 // A safe integer of any JSON number kind without a fraction, or nothing.
 std::optional<std::int64_t> safeInteger(const boost::json::value& value);
 bool isEmailForm(std::string_view text);
+
+namespace fields {
+
+// The member of an object, or null when the value is no object or lacks it.
+const boost::json::value* member(const boost::json::value& object, const char* name);
+// A missing member and a null one are both absent.
+bool absent(const boost::json::value* value);
+// Text of `min`..`max` characters (code points).
+bool isText(const boost::json::value* value, std::size_t min, std::size_t max);
+// Absent, or text of at most `max` characters.
+bool isOptionalText(const boost::json::value* value, std::size_t max);
+// A whole number (without fraction) from `min` to `max`.
+bool isInt(const boost::json::value* value, std::int64_t min, std::int64_t max);
+bool isBool(const boost::json::value* value);
+bool isOneOf(const boost::json::value* value, std::initializer_list<std::string_view> choices);
+// YYYY-MM-DD; only the form is checked.
+bool isDateText(std::string_view text);
+
+} // namespace fields
+
+// Creates a service's tables; true when `firstTable` was not there before, so demo contents go in.
+bool createTables(SqliteDb& db, const char* firstTable, const char* schema);
 
 } // namespace kuvel::devhub

@@ -2,7 +2,7 @@
 
 #include "devhub/answers.h"
 #include "devhub/services_checks.h"
-#include "devhub/services_fields.h"
+#include "devhub/services_limits.h"
 #include "devhub/services_printing.h"
 
 #include "base/base64.h"

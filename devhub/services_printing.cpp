@@ -1,7 +1,7 @@
 #include "devhub/services_printing.h"
 
 #include "devhub/answers.h"
-#include "devhub/services_fields.h"
+#include "devhub/services_limits.h"
 
 #include "base/base64.h"
 #include "base/ids.h"

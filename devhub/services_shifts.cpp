@@ -3,7 +3,7 @@
 #include "base/ids.h"
 #include "base/instant.h"
 #include "devhub/answers.h"
-#include "devhub/services_fields.h"
+#include "devhub/services_limits.h"
 #include "devhub/services_limits.h"
 
 #include <boost/json/parse.hpp>
