@@ -2,15 +2,12 @@
 
 #include "devhub/answers.h"
 
-#include "base/base64.h"
 #include "base/random.h"
 #include "catalog/catalog.h"
-#include "catalog/settings.h"
-
-#include <openssl/evp.h>
+#include "staff/pin_hash.h"
+#include "staff/policy.h"
 
 #include <array>
-#include <stdexcept>
 
 namespace json = boost::json;
 
@@ -18,24 +15,6 @@ namespace kuvel::devhub {
 namespace {
 
 constexpr int pinIterations = 100000;
-
-// The 24 permission keys in their fixed order.
-constexpr std::array<std::string_view, 24> permissionKeys{
-    "sale.discount",  "sale.void_sent_line", "sale.void_check", "sale.hold",         "sale.recall",     "payment.collect",
-    "payment.refund", "table.move",          "table.merge",     "account.collect",   "account.pay",     "account.reverse",
-    "report.day_end", "platform.manage",     "settings.manage", "tab.tables",        "tab.orders",      "tab.delivery",
-    "tab.platforms",  "tab.refunds",         "tab.accounts",    "tab.shift",         "tab.reports",     "tab.settings"};
-
-bool inWaiterDefaults(std::string_view key) {
-  return key.starts_with("tab.") || key == "sale.hold" || key == "sale.recall" || key == "payment.collect" || key == "table.move" ||
-         key == "table.merge" || key == "account.collect";
-}
-
-bool inDefaults(std::string_view role, std::string_view key) {
-  if (role == "WAITER") return inWaiterDefaults(key);
-  if (role == "CASHIER") return inWaiterDefaults(key) || key == "report.day_end";
-  return false;
-}
 
 struct DemoMember {
   const char* userId;
@@ -55,22 +34,10 @@ constexpr DemoMember demoStaff[] = {
 std::string newPinHash(std::string_view pin) {
   std::array<std::uint8_t, 16> salt{};
   randomBytes(salt);
-  return hashPin(pin, base64UrlEncode(std::span<const std::uint8_t>(salt)), pinIterations);
+  return staff::pinHash(pin, salt, pinIterations);
 }
 
 } // namespace
-
-std::string hashPin(std::string_view pin, std::string_view salt, int iterations) {
-  const auto rawSalt = base64UrlDecode(salt);
-  if (!rawSalt) throw std::invalid_argument("salt is not base64url");
-  std::array<unsigned char, 32> key{};
-  if (PKCS5_PBKDF2_HMAC(pin.data(), static_cast<int>(pin.size()), reinterpret_cast<const unsigned char*>(rawSalt->data()),
-                        static_cast<int>(rawSalt->size()), iterations, EVP_sha256(), static_cast<int>(key.size()), key.data()) != 1) {
-    throw std::runtime_error("PBKDF2 failed");
-  }
-  return "pbkdf2$" + std::to_string(iterations) + "$" + std::string(salt) + "$" +
-         base64UrlEncode(std::span<const std::uint8_t>(key));
-}
 
 std::map<std::string, std::string> staffNames(SqliteDb& db) {
   std::map<std::string, std::string> names;
@@ -115,33 +82,7 @@ std::optional<ServerResponse> StaffArea::answer(const Device&, const ServerReque
 json::value StaffArea::policy() {
   const auto package = store_.catalogPackage();
   const auto catalog = package ? readCatalog(package->body) : nullptr;
-  const json::object* settings = catalog ? &catalog->settings : nullptr;
-
-  json::object limits{{"WAITER", 0}, {"CASHIER", 10}, {"MANAGER", 100}, {"COURIER", 0}};
-  const auto storedLimits = settingValue(settings, "staff.discount_limits");
-  if (const auto* stored = storedLimits.if_object()) {
-    for (const auto* role : {"WAITER", "CASHIER"}) {
-      if (const auto* limit = stored->if_contains(role); limit && limit->is_number()) limits[role] = *limit;
-    }
-  }
-  json::object policy{{"discountMaxPercent", std::move(limits)}};
-
-  json::object permissions;
-  const auto rolePermissions = settingValue(settings, "staff.role_permissions");
-  if (const auto* changes = rolePermissions.if_object()) {
-    for (const auto* role : {"CASHIER", "WAITER"}) {
-      const auto* changed = changes->if_contains(role);
-      if (!changed || !changed->is_object() || changed->get_object().empty()) continue;
-      json::array list;
-      for (const auto key : permissionKeys) {
-        const auto* flag = changed->get_object().if_contains(key);
-        if (flag && flag->is_bool() ? flag->get_bool() : inDefaults(role, key)) list.emplace_back(key);
-      }
-      permissions[role] = std::move(list);
-    }
-  }
-  if (!permissions.empty()) policy["permissions"] = std::move(permissions);
-  return policy;
+  return staff::hubRolePolicy(catalog ? &catalog->settings : nullptr);
 }
 
 } // namespace kuvel::devhub

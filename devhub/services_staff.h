@@ -9,10 +9,6 @@
 
 namespace kuvel::devhub {
 
-// "pbkdf2${iterations}${salt}${key}": PBKDF2-HMAC-SHA256 over the PIN, salt and 256-bit key in
-// base64url without padding.
-std::string hashPin(std::string_view pin, std::string_view salt, int iterations);
-
 // User identifier to full name, for the screens that show who did what.
 std::map<std::string, std::string> staffNames(SqliteDb& db);
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kuvel::staff {
@@ -37,7 +39,26 @@ std::optional<int> iterationCount(std::string_view text) {
   return count;
 }
 
+using Key = std::array<unsigned char, keyBytes>;
+
+std::optional<Key> derivedKey(std::string_view pin, std::span<const std::uint8_t> salt, int iterations) {
+  Key key{};
+  if (PKCS5_PBKDF2_HMAC(pin.data(), static_cast<int>(pin.size()), salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                        static_cast<int>(key.size()), key.data()) != 1) {
+    return std::nullopt;
+  }
+  return key;
+}
+
 } // namespace
+
+std::string pinHash(std::string_view pin, std::span<const std::uint8_t> salt, int iterations) {
+  auto key = derivedKey(pin, salt, iterations);
+  if (!key) throw std::runtime_error("PBKDF2 failed");
+  std::string hash = "pbkdf2$" + std::to_string(iterations) + "$" + base64UrlEncode(salt) + "$" + base64UrlEncode(std::span<const std::uint8_t>(*key));
+  OPENSSL_cleanse(key->data(), key->size());
+  return hash;
+}
 
 bool pinMatches(std::string_view pin, std::string_view hash) {
   const auto parts = split(hash, '$');
@@ -48,13 +69,10 @@ bool pinMatches(std::string_view pin, std::string_view hash) {
   const auto stored = base64UrlDecode(parts[3]);
   if (!iterations || !salt || !stored) return false;
 
-  std::array<unsigned char, keyBytes> derived{};
-  if (PKCS5_PBKDF2_HMAC(pin.data(), static_cast<int>(pin.size()), salt->data(), static_cast<int>(salt->size()), *iterations,
-                        EVP_sha256(), static_cast<int>(derived.size()), derived.data()) != 1) {
-    return false;
-  }
-  const bool equal = stored->size() == derived.size() && CRYPTO_memcmp(derived.data(), stored->data(), derived.size()) == 0;
-  OPENSSL_cleanse(derived.data(), derived.size());
+  auto derived = derivedKey(pin, *salt, *iterations);
+  if (!derived) return false;
+  const bool equal = stored->size() == derived->size() && CRYPTO_memcmp(derived->data(), stored->data(), derived->size()) == 0;
+  OPENSSL_cleanse(derived->data(), derived->size());
   return equal;
 }
 

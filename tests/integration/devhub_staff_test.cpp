@@ -5,6 +5,7 @@
 #include "catalog/catalog_write.h"
 #include "devhub/demo_catalog.h"
 #include "devhub/services_staff.h"
+#include "staff/pin_hash.h"
 #include "base/digest.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,8 @@ std::vector<std::string> split(const std::string& text, char by) {
   return parts;
 }
 
-// What a device does with a delivered hash: derive again from the PIN with the hash's own salt and count.
-bool pinMatches(const std::string& pin, const std::string& hash) {
-  const auto parts = split(hash, '$');
-  return parts.size() == 4 && devhub::hashPin(pin, parts[2], std::stoi(parts[1])) == hash;
-}
+// What a device does with a delivered hash.
+using staff::pinMatches;
 
 } // namespace
 
@@ -57,8 +55,8 @@ TEST(DevHubStaff, DemoRosterCarriesEachRoleWithPinHashesOnly) {
 
 TEST(DevHubStaff, HashFollowsThePbkdf2Form) {
   // RFC 7914's PBKDF2-HMAC-SHA256 vector: "passwd", salt "salt", 1 round, first 32 bytes.
-  const std::string salt = base64UrlEncode(std::string_view("salt"));
-  EXPECT_EQ(devhub::hashPin("passwd", salt, 1), "pbkdf2$1$c2FsdA$VawEblbjCJ_sFpHCJUS2BflBhSFt3gRl5oudV8INrLw");
+  const std::string_view salt = "salt";
+  EXPECT_EQ(staff::pinHash("passwd", std::span(reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size()), 1), "pbkdf2$1$c2FsdA$VawEblbjCJ_sFpHCJUS2BflBhSFt3gRl5oudV8INrLw");
 }
 
 TEST(DevHubStaff, PolicyFollowsTheStoreSettings) {
