@@ -13,6 +13,8 @@ std::string plainUpper(std::string_view text);
 
 // Unicode code points in a UTF-8 text.
 std::size_t characterCount(std::string_view text);
+// The first `count` code points of a UTF-8 text, never cutting one in two.
+std::string_view firstCharacters(std::string_view text, std::size_t count);
 
 // Without leading and trailing white space (ASCII space, tab, line breaks).
 std::string_view trimmed(std::string_view text);

@@ -18,17 +18,6 @@ bool looksSecret(std::string_view key) {
   return false;
 }
 
-// The first 200 characters (code points) of a UTF-8 text.
-std::string first200(std::string_view text) {
-  std::size_t count = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (count == 200) break;
-      ++count;
-    }
-  }
-  return std::string(text.substr(0, i));
-}
 
 } // namespace
 
@@ -52,7 +41,7 @@ std::optional<boost::json::object> scrubVendorData(const boost::json::value& raw
   boost::json::object kept;
   for (const auto& [key, value] : *record) {
     if (looksSecret(key)) continue;
-    if (value.is_string()) kept[key] = first200(value.as_string());
+    if (value.is_string()) kept[key] = firstCharacters(value.as_string(), 200);
     else if (value.is_number() || value.is_bool() || value.is_null()) kept[key] = value;
   }
   if (kept.empty()) return std::nullopt;

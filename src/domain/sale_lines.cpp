@@ -1,5 +1,6 @@
 #include "domain/sale_lines.h"
 
+#include "base/turkish_text.h"
 #include "domain/line_tree.h"
 
 #include <algorithm>
@@ -8,16 +9,6 @@
 namespace kuvel::domain {
 namespace {
 
-// The first `limit` characters (code points) of a UTF-8 text.
-std::string cut(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (characters++ == limit) return text.substr(0, at);
-  }
-  return text;
-}
 
 // A row's name, written only when rows are described: "+", the owner's short name and a space
 // before an option of a component, then the short name.
@@ -118,7 +109,7 @@ private:
     std::string name(parts.plus);
     if (parts.owner) name.append(*parts.owner).append(" ");
     name.append(parts.shortName);
-    return cut(std::move(name), limit_);
+    return std::string(firstCharacters(name, limit_));
   }
 
   const LineTree& tree_;

@@ -23,13 +23,7 @@ constexpr std::int64_t kMaxQuantity = 100'000;
 
 // The first `limit` characters (code points) of a UTF-8 text, without surrounding white space.
 std::string cutTrimmed(std::string_view text, std::size_t limit) {
-  text = trimmed(text);
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (characters++ == limit) return std::string(trimmed(text.substr(0, at)));
-  }
-  return std::string(text);
+  return std::string(trimmed(firstCharacters(trimmed(text), limit)));
 }
 
 void requireAmount(std::int64_t minor, const std::string& what) {

@@ -2,6 +2,7 @@
 
 #include "base/ids.h"
 #include "base/instant.h"
+#include "base/turkish_text.h"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -23,14 +24,6 @@ std::optional<LogLevel> levelNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// The first `count` characters of a UTF-8 text.
-std::string firstCharacters(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t seen = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xc0) != 0x80 && seen++ == count) break;
-  }
-  return std::string(text.substr(0, at));
-}
 
 } // namespace
 
@@ -56,7 +49,7 @@ DeviceLog::DeviceLog(KeyValueStore& store, std::string key) : store_(store), key
 }
 
 void DeviceLog::add(LogLevel level, std::string_view message, std::optional<json::object> context, TimePoint at) {
-  entries_.push_back({newId(unixMillis(at)), level, firstCharacters(message, 500), std::move(context), formatInstant(at)});
+  entries_.push_back({newId(unixMillis(at)), level, std::string(firstCharacters(message, 500)), std::move(context), formatInstant(at)});
   while (entries_.size() > kCapacity) {
     const auto lowest = std::min_element(entries_.begin(), entries_.end(), [](const LogEntry& a, const LogEntry& b) { return a.level < b.level; })->level;
     entries_.erase(std::find_if(entries_.begin(), entries_.end(), [lowest](const LogEntry& e) { return e.level == lowest; }));

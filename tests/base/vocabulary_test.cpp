@@ -6,6 +6,7 @@
 #include "base/money_text.h"
 #include "base/range_failure.h"
 #include "base/time_zone.h"
+#include "base/turkish_text.h"
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -164,4 +165,14 @@ TEST(TimeZones, IstanbulWallTime) {
   EXPECT_EQ(toLocal(at, "Not/AZone"), std::nullopt);
   EXPECT_EQ(parseClockTime("05:00"), 300);
   EXPECT_EQ(parseClockTime("24:00"), std::nullopt);
+}
+
+TEST(TurkishText, LengthsAndCutsCountCodePointsNotBytes) {
+  const std::string_view text = "Şiş köfte ğ€";
+  EXPECT_EQ(characterCount(text), 11u);
+  const struct {
+    std::size_t count;
+    std::string_view first;
+  } cases[] = {{0, ""}, {1, "Ş"}, {3, "Şiş"}, {10, "Şiş köfte ğ"}, {11, text}, {50, text}};
+  for (const auto& c : cases) EXPECT_EQ(firstCharacters(text, c.count), c.first) << c.count;
 }
