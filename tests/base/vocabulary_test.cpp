@@ -169,10 +169,10 @@ TEST(TimeZones, IstanbulWallTime) {
 
 TEST(TurkishText, LengthsAndCutsCountCodePointsNotBytes) {
   const std::string_view text = "Şiş köfte ğ€";
-  EXPECT_EQ(characterCount(text), 11u);
+  EXPECT_EQ(characterCount(text), 12u);
   const struct {
     std::size_t count;
     std::string_view first;
-  } cases[] = {{0, ""}, {1, "Ş"}, {3, "Şiş"}, {10, "Şiş köfte ğ"}, {11, text}, {50, text}};
+  } cases[] = {{0, ""}, {1, "Ş"}, {3, "Şiş"}, {11, "Şiş köfte ğ"}, {12, text}, {50, text}};
   for (const auto& c : cases) EXPECT_EQ(firstCharacters(text, c.count), c.first) << c.count;
 }
