@@ -5,34 +5,22 @@
 #include "base/money_text.h"
 
 namespace kuvel::domain {
-namespace {
-
-PaymentOutcome refused(std::string reason, std::string message) {
-  PaymentOutcome o;
-  o.reason = std::move(reason);
-  o.message = std::move(message);
-  return o;
-}
-
-void emit(const CheckWriter& writer, PlannedEvent event) { writer.emit(event.type, std::move(event.payload)); }
-
-} // namespace
 
 PaymentOutcome applyDevicePayments(const CheckWriter& writer, std::span<const DevicePayment> payments,
                                    const std::optional<DeviceReceipt>& receipt, const std::string& fiscalDeviceId,
                                    const MethodLookup& methodOf, const IdSource& ids) {
-  if (payments.empty()) return refused("DEVICE_ERROR", "Cihazdan ödeme bilgisi gelmedi.");
+  if (payments.empty()) return PaymentOutcome::refused("DEVICE_ERROR", "Cihazdan ödeme bilgisi gelmedi.");
   const Check& check = writer.current();
   Int128 sum = 0;
   for (const auto& p : payments) sum += p.amountMinor;
   const std::int64_t due = check.totals.dueMinor;
   if (sum != due) {
     const std::string paid = sum > maxSafeInteger || sum < -maxSafeInteger ? "?" : formatAmountPlain(static_cast<std::int64_t>(sum));
-    return refused("UNKNOWN", "Cihazdaki ödeme (" + paid + " ₺) adisyonun kalanını (" + formatAmountPlain(due) +
+    return PaymentOutcome::refused("UNKNOWN", "Cihazdaki ödeme (" + paid + " ₺) adisyonun kalanını (" + formatAmountPlain(due) +
                                   " ₺) tutmuyor; görevli kontrol edecek.");
   }
   for (const auto& p : payments)
-    if (p.amountMinor <= 0) return refused("UNKNOWN", "Cihazdan gelen ödeme tutarı geçersiz; görevli kontrol edecek.");
+    if (p.amountMinor <= 0) return PaymentOutcome::refused("UNKNOWN", "Cihazdan gelen ödeme tutarı geçersiz; görevli kontrol edecek.");
   // A payment still in flight takes part of what is due; booking these beside it would stop half-way.
   if (paymentInFlight(check))
     throw DomainError("PAYMENT_IN_PROGRESS", "adisyonda sonucu belli olmayan bir ödeme var; görevli kontrol edecek");
@@ -41,7 +29,7 @@ PaymentOutcome applyDevicePayments(const CheckWriter& writer, std::span<const De
   for (const auto& p : payments) {
     auto method = methodOf ? methodOf(p.paymentType) : std::nullopt;
     if (!method)
-      return refused("UNKNOWN", "Cihazdaki " + std::string(paymentTypeLabel(p.paymentType)) +
+      return PaymentOutcome::refused("UNKNOWN", "Cihazdaki " + std::string(paymentTypeLabel(p.paymentType)) +
                                     " ödemesi için kasada ödeme yöntemi tanımlı değil; görevli kontrol edecek.");
     methods.push_back(std::move(*method));
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Payloads of the payment events, built one way for every flow that emits them.
 #include "domain/check.h"
+#include "domain/check_writer.h"
 #include "domain/fiscal_device.h"
 
 #include <boost/json/object.hpp>
@@ -16,6 +17,8 @@ struct PlannedEvent {
   std::string type;
   boost::json::object payload;
 };
+
+inline void emit(const CheckWriter& writer, PlannedEvent event) { writer.emit(event.type, std::move(event.payload)); }
 
 using IdSource = std::function<std::string()>; // empty: fresh version-7 identifiers
 std::string nextId(const IdSource& ids);

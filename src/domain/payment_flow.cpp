@@ -12,16 +12,8 @@ namespace kuvel::domain {
 namespace json = boost::json;
 namespace {
 
-constexpr const char* kUnreachable = "POS cihazına ulaşılamadı.";
 constexpr const char* kUncertain = "Ödeme sonucu belirsiz; görevli kontrol edecek.";
 constexpr const char* kPaidDifferently = "PAID_DIFFERENTLY_ON_DEVICE";
-
-PaymentOutcome failure(std::string reason, std::string message) {
-  PaymentOutcome o;
-  o.reason = std::move(reason);
-  o.message = std::move(message);
-  return o;
-}
 
 PaymentOutcome success(std::vector<std::string> ids) {
   PaymentOutcome o;
@@ -32,7 +24,7 @@ PaymentOutcome success(std::vector<std::string> ids) {
 }
 
 void emitAll(const CheckWriter& writer, std::vector<PlannedEvent>& events) {
-  for (auto& e : events) writer.emit(e.type, std::move(e.payload));
+  for (auto& e : events) emit(writer, std::move(e));
 }
 
 // The billing record sent to the device: the customer's billing data, its address fields filled
@@ -100,7 +92,7 @@ public:
     }
     auto self = shared_from_this();
     request_.fiscal->getCapabilities([self](DeviceResult<FiscalCapabilities> answer) {
-      if (auto* failed = std::get_if<DeviceFailure>(&answer)) return self->prepareFailed(kUnreachable, failed->message);
+      if (auto* failed = std::get_if<DeviceFailure>(&answer)) return self->prepareFailed(kFiscalDeviceUnreachable, failed->message);
       self->guard("DEVICE_ERROR", [&] { self->prepare(std::get<FiscalCapabilities>(answer)); });
     });
   }
@@ -127,7 +119,7 @@ private:
       const bool own = code == "NOTHING_TO_PAY" || code == "TENDERS_DO_NOT_MATCH" || code == "MIXED_NOT_SUPPORTED";
       return prepareFailed(own ? e.what() : "Kasa cihazı ayarı eksik; görevli kontrol edecek.", e.what());
     } catch (const std::exception& e) {
-      return prepareFailed(kUnreachable, e.what());
+      return prepareFailed(kFiscalDeviceUnreachable, e.what());
     }
 
     const bool several = request_.tenders.size() > 1;
@@ -137,7 +129,7 @@ private:
                        several ? std::optional(ids_.front()) : std::nullopt,
                        portion_.split ? std::optional(portion_.rootIds) : std::nullopt, t.accountId};
       auto e = paymentStarted(p);
-      writer_.emit(e.type, std::move(e.payload));
+      emit(writer_, std::move(e));
     }
     deviceCalled_ = true;
     log("SALE_STARTED", "INFO", [](PaymentLogEntry& entry) { entry.durationMs.reset(); });
@@ -184,7 +176,7 @@ private:
       });
       for (const auto& id : ids_) {
         auto e = paymentMarkedUnknown(id);
-        writer_.emit(e.type, std::move(e.payload));
+        emit(writer_, std::move(e));
       }
       return fail("UNKNOWN", "ÖKC toplamı uyuşmadı; görevli kontrol edecek.");
     }
@@ -195,7 +187,7 @@ private:
     });
     for (const auto& id : ids_) {
       auto e = paymentFailed(id, result.message.value_or(result.outcome));
-      writer_.emit(e.type, std::move(e.payload));
+      emit(writer_, std::move(e));
     }
     fail("DECLINED", result.message.value_or("Ödeme onaylanmadı."));
   }
@@ -226,7 +218,7 @@ private:
     log("RECOVERY", recovery.result == RecoveryResult::UNKNOWN ? "ERROR" : "WARN", [&](PaymentLogEntry& e) { e.outcome = outcome; });
     if (resolved) return finish(success(ids_));
     if (recovery.result == RecoveryResult::UNKNOWN) return fail("UNKNOWN", kUncertain);
-    fail("DEVICE_ERROR", kUnreachable);
+    fail("DEVICE_ERROR", kFiscalDeviceUnreachable);
   }
 
   static std::string_view enumText(RecoveryResult r) {
@@ -254,7 +246,7 @@ private:
     } catch (const DomainError& e) {
       fail(deviceCalled_ ? reason : "DEVICE_ERROR", e.what());
     } catch (const std::exception&) {
-      fail(deviceCalled_ ? reason : "DEVICE_ERROR", deviceCalled_ ? kUncertain : kUnreachable);
+      fail(deviceCalled_ ? reason : "DEVICE_ERROR", deviceCalled_ ? kUncertain : kFiscalDeviceUnreachable);
     }
   }
 
@@ -275,7 +267,7 @@ private:
     writePaymentLog(request_.log, e);
   }
 
-  void fail(std::string reason, std::string message) { finish(failure(std::move(reason), std::move(message))); }
+  void fail(std::string reason, std::string message) { finish(PaymentOutcome::refused(std::move(reason), std::move(message))); }
   void finish(PaymentOutcome outcome) {
     if (finished_) return;
     finished_ = true;

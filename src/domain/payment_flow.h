@@ -23,8 +23,17 @@ struct PaymentOutcome {
   std::vector<std::string> paymentIds;
   std::optional<std::string> reason; // DEVICE_ERROR, DECLINED or UNKNOWN when not ok
   std::string message;               // Turkish, for the cashier
+
+  static PaymentOutcome refused(std::string reason, std::string message) {
+    PaymentOutcome outcome;
+    outcome.reason = std::move(reason);
+    outcome.message = std::move(message);
+    return outcome;
+  }
 };
 using PaymentDone = std::function<void(PaymentOutcome)>;
+
+inline constexpr const char* kFiscalDeviceUnreachable = "POS cihazına ulaşılamadı.";
 
 struct Tender {
   PaymentType paymentType = PaymentType::CASH;

@@ -10,17 +10,7 @@
 namespace kuvel::domain {
 namespace {
 
-constexpr const char* kUnreachable = "POS cihazına ulaşılamadı.";
 constexpr const char* kReceiptRetry = "Fiş kesilemedi; cihazı kontrol edip tekrar deneyin.";
-
-PaymentOutcome refused(std::string reason, std::string message) {
-  PaymentOutcome o;
-  o.reason = std::move(reason);
-  o.message = std::move(message);
-  return o;
-}
-
-void emit(const CheckWriter& writer, PlannedEvent event) { writer.emit(event.type, std::move(event.payload)); }
 
 std::int64_t signedAmount(const CheckAdjustment& a) {
   return a.adjustmentType == AdjustmentType::DISCOUNT || a.adjustmentType == AdjustmentType::COMP ? a.amountMinor : -a.amountMinor;
@@ -41,7 +31,7 @@ void receiptForCapturedPayments(const CheckWriter& writer, ReceiptRequest reques
       if (p.paymentType == PaymentType::PLATFORM_PREPAID && check.externalOrder) provider = check.externalOrder->platform;
       tenders.push_back(FiscalTender{p.paymentType, provider, p.amountMinor});
     }
-  if (ids.empty()) return done(refused("DEVICE_ERROR", "Fişi kesilecek ödeme yok"));
+  if (ids.empty()) return done(PaymentOutcome::refused("DEVICE_ERROR", "Fişi kesilecek ödeme yok"));
 
   auto entry = [request, checkId = check.id, first = ids.front(), type = tenders.front().paymentType, sum](const char* event,
                                                                                                          const char* level) {
@@ -67,7 +57,7 @@ void receiptForCapturedPayments(const CheckWriter& writer, ReceiptRequest reques
         e.expectedTotalMinor = expected;
         e.deviceTotalMinor = result.totalMinor;
         writePaymentLog(request.log, e);
-        return done(refused("UNKNOWN", "ÖKC toplamı uyuşmadı; görevli kontrol edecek."));
+        return done(PaymentOutcome::refused("UNKNOWN", "ÖKC toplamı uyuşmadı; görevli kontrol edecek."));
       }
       auto e = entry("SALE_APPROVED", "INFO");
       e.receiptNo = result.receiptNo;
@@ -78,7 +68,7 @@ void receiptForCapturedPayments(const CheckWriter& writer, ReceiptRequest reques
       ok.paymentIds = ids;
       done(ok);
     } catch (const DomainError& error) {
-      done(refused("UNKNOWN", error.what()));
+      done(PaymentOutcome::refused("UNKNOWN", error.what()));
     }
   };
 
@@ -92,9 +82,9 @@ void receiptForCapturedPayments(const CheckWriter& writer, ReceiptRequest reques
       sale.discountMinor = writer.current().totals.adjustmentMinor;
       sale.expectedTotalMinor = saleTotals(sale.lines, sale.discountMinor, c.taxRoundingMode).totalMinor;
     } catch (const DomainError& e) {
-      return done(refused("DEVICE_ERROR", e.what()));
+      return done(PaymentOutcome::refused("DEVICE_ERROR", e.what()));
     } catch (const std::exception&) {
-      return done(refused("DEVICE_ERROR", kUnreachable));
+      return done(PaymentOutcome::refused("DEVICE_ERROR", kFiscalDeviceUnreachable));
     }
     sale.transactionId = ids.front();
     sale.payments = tenders;
@@ -109,7 +99,7 @@ void receiptForCapturedPayments(const CheckWriter& writer, ReceiptRequest reques
         e.outcome = result->outcome;
         e.message = result->message;
         writePaymentLog(request.log, e);
-        return done(refused("DECLINED", result->message.value_or("Fiş kesilemedi")));
+        return done(PaymentOutcome::refused("DECLINED", result->message.value_or("Fiş kesilemedi")));
       }
       auto e = entry("DEVICE_ERROR", "ERROR");
       e.message = std::get<DeviceFailure>(answer).message;
@@ -118,7 +108,7 @@ void receiptForCapturedPayments(const CheckWriter& writer, ReceiptRequest reques
         const auto* last = std::get_if<LastTransaction>(&lastAnswer);
         if (last && last->transactionId == ids.front() && last->state == kApproved && last->result) return issue(*last->result, expected);
         const bool unknown = !last || last->state == "UNKNOWN";
-        done(refused(unknown ? "UNKNOWN" : "DEVICE_ERROR", kReceiptRetry));
+        done(PaymentOutcome::refused(unknown ? "UNKNOWN" : "DEVICE_ERROR", kReceiptRetry));
       });
     });
   });
