@@ -287,3 +287,80 @@ TEST(HubApi, DeliveryPlatformsAreControlledAndTheirOrdersDecided) {
   ASSERT_NE(reversed.refusal(), nullptr) << "an accepted order cannot be declined afterwards";
   EXPECT_EQ(reversed.refusal()->status, 409);
 }
+
+// Every call once through a hub that refuses everything and once through none: each answers the
+// hub's refusal with its message, then no answer.
+TEST(HubApi, EveryCallCarriesTheHubsRefusalAndNoAnswerWhenTheHubIsGone) {
+  Hub hub;
+  Client pos(hub, "POS");
+  StoreApi store(pos.caller);
+  PrintingApi printing(pos.caller);
+  ShiftApi shifts(pos.caller);
+  CustomersApi customers(pos.caller);
+  DeliveryApi delivery(pos.caller);
+  FloorApi floor(pos.caller);
+  const std::string id = newId();
+
+  // A call's outcome as text: "503 {message}", "no answer", or "answered" for anything else.
+  using Outcome = std::function<std::string()>;
+  auto outcome = [&]<class T>(std::function<void(HubDone<T>)> call) -> Outcome {
+    return [&pos, call] {
+      const auto result = pos.run<T>(call);
+      if (result.refusal()) return refusalText(result);
+      return std::string(result.answered() ? "answered" : "no answer");
+    };
+  };
+  const std::vector<std::pair<const char*, Outcome>> calls{
+      {"staff", outcome(std::function<void(HubDone<StaffRoster>)>([&](auto done) { store.staff(done); }))},
+      {"reportCalls", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { store.reportCalls("cid", {{"05321112233", std::nullopt, "2026-03-01T10:00:00Z"}}, done); }))},
+      {"callsAfter", outcome(std::function<void(HubDone<std::vector<ReportedCall>>)>([&](auto done) { store.callsAfter(0, done); }))},
+      {"reportFiscalStatus", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) {
+         store.reportFiscalStatus({"NONE", std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, "0.1.0"}, done);
+       }))},
+      {"kitchenContext", outcome(std::function<void(HubDone<json::object>)>([&](auto done) { store.kitchenContext(done); }))},
+      {"checks", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { store.checks("2026-12-13", ReportScope::DEVICE, done); }))},
+      {"kioskOwn", outcome(std::function<void(HubDone<json::object>)>([&](auto done) { store.kioskOwn(done); }))},
+      {"saveKioskOwn", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { store.saveKioskOwn({{"settings", json::object{}}}, done); }))},
+      {"uploadKioskPicture", outcome(std::function<void(HubDone<std::string>)>([&](auto done) { store.uploadKioskPicture("image/png", "iVBORw0KGgo=", done); }))},
+      {"logs", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { store.logs(ReportScope::STORE, false, done); }))},
+      {"print", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.print(OrderSlipPrint{id, std::nullopt, std::nullopt}, done); }))},
+      {"printRaw", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.printRaw({"pos:1", "G0A=", "Belge", std::nullopt}, done); }))},
+      {"setup", outcome(std::function<void(HubDone<json::object>)>([&](auto done) { printing.setup(done); }))},
+      {"savePrinter", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.savePrinter({{"host", "192.168.1.50"}, {"name", "Mutfak"}}, done); }))},
+      {"setStationPrinters", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.setStationPrinters({"st-1", std::nullopt, std::nullopt}, done); }))},
+      {"saveStation", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.saveStation({std::nullopt, "Izgara", "PREP", {}, std::nullopt, std::nullopt}, done); }))},
+      {"removeStation", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.removeStation("st-1", done); }))},
+      {"routeKitchenGroup", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.routeKitchenGroup("MUTFAK", std::nullopt, done); }))},
+      {"charsetTest", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.charsetTest("192.168.1.50", 9100, 80, done); }))},
+      {"templates", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { printing.templates(done); }))},
+      {"saveTemplate", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { printing.saveTemplate("ORDER_SLIP", std::nullopt, done); }))},
+      {"currentShift", outcome(std::function<void(HubDone<std::optional<Shift>>)>([&](auto done) { shifts.current(done); }))},
+      {"openShift", outcome(std::function<void(HubDone<Shift>)>([&](auto done) { shifts.open(std::nullopt, 50'000, "2026-12-13", done); }))},
+      {"shiftMovement", outcome(std::function<void(HubDone<Shift>)>([&](auto done) { shifts.movement({"PAY_IN", 1'000, "Bozuk para", std::nullopt}, done); }))},
+      {"closeShift", outcome(std::function<void(HubDone<Shift>)>([&](auto done) { shifts.close(std::nullopt, {}, done); }))},
+      {"customersByPhone", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { customers.byPhone("05321112233", done); }))},
+      {"customersSearch", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { customers.search("Elif", done); }))},
+      {"saveCustomer", outcome(std::function<void(HubDone<json::object>)>([&](auto done) { customers.save({{"id", id}, {"fullName", "Elif Kaya"}, {"phone", "05321112233"}}, done); }))},
+      {"voucher", outcome(std::function<void(HubDone<json::object>)>([&](auto done) { customers.voucher("HC-2026-YZDE-10", done); }))},
+      {"accounts", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { customers.accounts("Şahin", done); }))},
+      {"account", outcome(std::function<void(HubDone<json::object>)>([&](auto done) { customers.account(id, done); }))},
+      {"collect", outcome(std::function<void(HubDone<AccountCollected>)>([&](auto done) { customers.collect({newId(), id, 1'000, "CASH", {}, {}}, done); }))},
+      {"pay", outcome(std::function<void(HubDone<json::object>)>([&](auto done) { customers.pay({newId(), id, 1'000, {}}, done); }))},
+      {"moves", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { customers.moves(done); }))},
+      {"reverse", outcome(std::function<void(HubDone<std::int64_t>)>([&](auto done) { customers.reverse(id, "Yanlış cari", std::nullopt, done); }))},
+      {"platforms", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { delivery.platforms(done); }))},
+      {"control", outcome(std::function<void(HubDone<json::array>)>([&](auto done) { delivery.control({"OPEN", "MOCK", {}, {}, {}, {}, {}}, done); }))},
+      {"decide", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { delivery.decide(id, {true, 20, std::nullopt}, done); }))},
+      {"floor", outcome(std::function<void(HubDone<FloorPlan>)>([&](auto done) { floor.floor(done); }))},
+      {"saveArea", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { floor.saveArea({std::nullopt, "Teras", 3, true}, done); }))},
+      {"addTables", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { floor.addTables({id, "T", 1, 2, 4}, done); }))},
+      {"saveTable", outcome(std::function<void(HubDone<Accepted>)>([&](auto done) { floor.saveTable({id, id, "T1", 4, 0, true}, done); }))},
+      {"departments", outcome(std::function<void(HubDone<FiscalDepartments>)>([&](auto done) { floor.departments(done); }))},
+      {"saveDepartments", outcome(std::function<void(HubDone<FiscalDepartments>)>([&](auto done) { floor.saveDepartments({{"FOOD_SERVICE", 1}}, done); }))},
+  };
+
+  hub.server.faults().refuseStatus = 503;
+  for (const auto& [name, call] : calls) EXPECT_EQ(call(), "503 refused on purpose") << name;
+  hub.server.close();
+  for (const auto& [name, call] : calls) EXPECT_EQ(call(), "no answer") << name;
+}
