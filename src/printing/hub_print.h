@@ -3,6 +3,7 @@
 // hands it ready printer bytes. The signed hub request function implements the seam; this file
 // builds the bodies and reads the answers.
 #include "base/clock.h"
+#include "base/hub_route.h"
 #include "printing/bytes.h"
 #include "printing/print_doc.h"
 
@@ -15,11 +16,6 @@
 #include <string_view>
 
 namespace kuvel::printing {
-
-struct HubAnswer {
-  int status = 0;
-  boost::json::value body;
-};
 
 class HubPrintPort {
 public:

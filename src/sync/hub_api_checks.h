@@ -1,7 +1,7 @@
 #pragma once
 // Checks of a route's request on this device before it is sent: the first problem found, in
 // Turkish, becomes a refusal (status 0) and nothing goes to the hub.
-#include "sync/hub_call.h"
+#include "base/hub_route.h"
 
 #include <cstddef>
 #include <cstdint>

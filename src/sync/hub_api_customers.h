@@ -1,7 +1,7 @@
 #pragma once
 // Hub routes of customers, vouchers and customer accounts (open-account customers): lookups the
 // screens show, saving a customer, and the account's collections, payments and reversals.
-#include "sync/hub_call.h"
+#include "base/hub_route.h"
 
 namespace kuvel::sync {
 

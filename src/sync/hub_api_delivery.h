@@ -1,7 +1,7 @@
 #pragma once
 // Hub routes of the delivery platforms: their state, opening, closing, busy mode and paused items,
 // and accepting or declining an incoming platform order.
-#include "sync/hub_call.h"
+#include "base/hub_route.h"
 
 namespace kuvel::sync {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Hub routes of the floor plan (areas and tables) and of the fiscal departments that tax classes
 // are sold under.
-#include "sync/hub_call.h"
+#include "base/hub_route.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // Refusals without a message read "Hata ({status})"; a print refused with 404 means the check is
 // not on the hub yet, and `error` "NO_PRINTER" that no printer is assigned to this device.
 #include "sync/hub_api_store.h"
-#include "sync/hub_call.h"
+#include "base/hub_route.h"
 
 #include <variant>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Hub routes of the cash shift: the open shift, opening, pay-ins and pay-outs, closing with the
 // counted cash.
-#include "sync/hub_call.h"
+#include "base/hub_route.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 // Hub routes of the store itself: the staff roster, caller-ID calls, the fiscal device's status
 // report, the kitchen context, checks by business date, a kiosk's own look and settings, the
 // store's logs.
-#include "sync/hub_call.h"
+#include "base/hub_route.h"
 
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/ed25519.h"
 #include "base/http_client.h"
+#include "base/hub_route.h"
 
 #include <boost/json/value.hpp>
 
@@ -15,15 +16,9 @@
 
 namespace kuvel::sync {
 
-struct HubAnswer {
-  int status = 0;
-  boost::json::value body;
-  bool ok() const { return status >= 200 && status < 300; }
-};
-
 class HubRequester {
 public:
-  using Done = std::function<void(std::optional<HubAnswer>)>;
+  using Done = HubAnswered;
 
   HubRequester(HttpClient& http, const Clock& clock, std::string deviceId, Ed25519Signer key)
       : http_(http), clock_(clock), deviceId_(std::move(deviceId)), key_(std::move(key)) {}

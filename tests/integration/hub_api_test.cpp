@@ -9,6 +9,7 @@
 #include "sync/hub_api_printing.h"
 #include "sync/hub_api_shift.h"
 #include "sync/hub_api_store.h"
+#include "sync/hub_requester.h"
 
 #include <gtest/gtest.h>
 

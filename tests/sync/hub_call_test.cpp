@@ -1,6 +1,7 @@
 // The plumbing under every hub route call: reading the three outcomes from what the send function
 // answers, converting a success, and refusing a bad request without sending it.
 #include "support/loopback_server.h"
+#include "sync/hub_requester.h"
 #include "base/ids.h"
 #include "sync/hub_api_customers.h"
 #include "sync/hub_api_delivery.h"

@@ -1,9 +1,8 @@
 #pragma once
 // One call to a route of the store hub, and what it comes back with: the answer read into a value,
-// a refusal with the text to show, or no answer. Every typed route call (hub_api_*.h) goes through
-// `HubCaller`, which sits on the runtime's signed request function (`UploadLoop::request`,
-// `LiveLink::request` or a requester bound to an address).
-#include "sync/hub_requester.h"
+// a refusal with the text to show, or no answer. Every typed route call goes through `HubCaller`,
+// which sits on a send function the runtime gives (the signed requester bound to the upstream); it
+// lives here so that every module talking to the hub reads answers one way.
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -17,10 +16,20 @@
 #include <utility>
 #include <variant>
 
-namespace kuvel::sync {
+namespace kuvel {
+
+// What came back from the hub: its status and the body read as JSON (null when it is not JSON).
+struct HubAnswer {
+  int status = 0;
+  boost::json::value body;
+  bool ok() const { return status >= 200 && status < 300; }
+};
+
+// Runs once with the answer, or nothing when no hub answered.
+using HubAnswered = std::function<void(std::optional<HubAnswer>)>;
 
 // Sends a signed request (`body` JSON text, empty for none); nothing when no hub answered.
-using HubSend = std::function<void(const std::string& method, const std::string& path, const std::string& body, HubRequester::Done done)>;
+using HubSend = std::function<void(const std::string& method, const std::string& path, const std::string& body, HubAnswered done)>;
 
 struct HubRefusal {
   int status = 0;      // 0: refused on this device, before anything was sent
@@ -124,4 +133,4 @@ template <class V> void putIfGiven(boost::json::object& body, std::string_view n
 // A path with its query parameters encoded; parameters without a value are left out.
 std::string pathWithQuery(std::string_view path, std::initializer_list<std::pair<std::string_view, std::optional<std::string>>> params);
 
-} // namespace kuvel::sync
+} // namespace kuvel

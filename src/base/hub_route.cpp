@@ -1,4 +1,4 @@
-#include "sync/hub_call.h"
+#include "base/hub_route.h"
 
 #include <boost/json/serialize.hpp>
 
@@ -6,7 +6,7 @@
 
 namespace json = boost::json;
 
-namespace kuvel::sync {
+namespace kuvel {
 
 std::string hubHttpText(int status) { return "Hub HTTP " + std::to_string(status); }
 
@@ -95,4 +95,4 @@ std::string pathWithQuery(std::string_view path, std::initializer_list<std::pair
   return out;
 }
 
-} // namespace kuvel::sync
+} // namespace kuvel
