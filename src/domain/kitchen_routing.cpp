@@ -5,6 +5,8 @@
 #include "base/turkish_text.h"
 #include "domain/line_tree.h"
 
+#include <boost/json/value_from.hpp>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -70,6 +72,24 @@ std::vector<TicketEntry> routeTickets(std::span<const CheckLine> lines, const Te
     appendOptions(ticket->lineIds, tree, line);
   }
   return tickets;
+}
+
+std::optional<boost::json::object> nextRound(const Check& check, const TextMap<std::string>& stationRoutes,
+                                             const std::optional<std::string>& defaultStationId,
+                                             const std::function<std::string()>& makeId) {
+  std::vector<CheckLine> unsent;
+  for (const CheckLine& line : check.lines)
+    if (line.status == LineStatus::ACTIVE && !line.roundId) unsent.push_back(line);
+  if (unsent.empty()) return std::nullopt;
+  const auto id = [&] { return makeId ? makeId() : newId(); };
+  boost::json::object payload;
+  payload["roundId"] = id();
+  payload["roundNo"] = static_cast<std::int64_t>(check.rounds.size()) + 1;
+  boost::json::array lineIds;
+  for (const CheckLine& line : unsent) lineIds.emplace_back(line.id);
+  payload["lineIds"] = std::move(lineIds);
+  payload["tickets"] = boost::json::value_from(routeTickets(unsent, stationRoutes, defaultStationId, id));
+  return payload;
 }
 
 std::vector<KitchenTicketLine> kitchenTicketLines(std::span<const CheckLine> allLines, std::span<const std::string> ticketLineIds) {

@@ -3,6 +3,8 @@
 #include "catalog/json_read.h"
 #include "domain/check.h"
 
+#include <boost/json/object.hpp>
+
 #include <functional>
 #include <optional>
 #include <span>
@@ -38,6 +40,12 @@ struct KitchenTicketLine {
   bool operator==(const KitchenTicketLine&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(KitchenTicketLine, (), (lineId, name, quantityMilli, modifiers, note, fromName, voided))
+
+// The next round of a check: its active lines not yet sent, routed over the catalogue's stations,
+// as a ROUND_SENT payload numbered after the rounds so far; nothing when every line has gone.
+std::optional<boost::json::object> nextRound(const Check& check, const TextMap<std::string>& stationRoutes,
+                                             const std::optional<std::string>& defaultStationId,
+                                             const std::function<std::string()>& makeId = {});
 
 std::vector<KitchenTicketLine> kitchenTicketLines(std::span<const CheckLine> allLines, std::span<const std::string> ticketLineIds);
 
