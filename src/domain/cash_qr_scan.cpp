@@ -3,33 +3,11 @@
 #include "base/domain_error.h"
 #include "base/turkish_text.h"
 #include "catalog/menus.h"
+#include "domain/payload.h"
 
 namespace kuvel::domain {
 namespace json = boost::json;
 namespace {
-
-json::value orNull(const std::optional<std::string>& v) { return v ? json::value(*v) : json::value(nullptr); }
-
-json::object lineRecord(const CheckLine& l) {
-  json::object o;
-  o["id"] = l.id;
-  o["parentLineId"] = orNull(l.parentLineId);
-  o["lineType"] = std::string(enumName(l.lineType));
-  o["productId"] = orNull(l.productId);
-  o["modifierGroupId"] = orNull(l.modifierGroupId);
-  o["modifierId"] = orNull(l.modifierId);
-  o["modifierAction"] = l.modifierAction ? json::value(std::string(enumName(*l.modifierAction))) : json::value(nullptr);
-  o["name"] = l.name;
-  o["shortName"] = l.shortName;
-  o["quantityMilli"] = l.quantityMilli;
-  o["unitPriceMinor"] = l.unitPriceMinor;
-  o["taxCategoryCode"] = l.taxCategoryCode;
-  o["taxRateBp"] = l.taxRateBp;
-  o["kitchenRouteCode"] = orNull(l.kitchenRouteCode);
-  o["note"] = orNull(l.note);
-  o["allocationWeightMinor"] = l.allocationWeightMinor ? json::value(*l.allocationWeightMinor) : json::value(nullptr);
-  return o;
-}
 
 CashQrScan refused(std::string code, std::string message) {
   CashQrScan s;
@@ -95,7 +73,7 @@ CashQrScan scanCashQr(std::string_view text, const CashQrScanContext& context) {
   opened["sourceCheckId"] = payload.checkId;
   scan.events.push_back({"CHECK_OPENED", std::move(opened)});
   json::array records;
-  for (const auto& l : lines) records.push_back(lineRecord(l));
+  for (const auto& l : lines) records.push_back(payload::lineRecord(l));
   scan.events.push_back({"LINES_ADDED", json::object{{"lines", std::move(records)}}});
 
   CampaignContext campaigns;

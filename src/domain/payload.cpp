@@ -131,4 +131,26 @@ CheckLine line(const json::value& value) {
   return made;
 }
 
+json::object lineRecord(const CheckLine& l) {
+  auto orNull = [](const std::optional<std::string>& v) { return v ? json::value(*v) : json::value(nullptr); };
+  json::object o;
+  o["id"] = l.id;
+  o["parentLineId"] = orNull(l.parentLineId);
+  o["lineType"] = std::string(enumName(l.lineType));
+  o["productId"] = orNull(l.productId);
+  o["modifierGroupId"] = orNull(l.modifierGroupId);
+  o["modifierId"] = orNull(l.modifierId);
+  o["modifierAction"] = l.modifierAction ? json::value(std::string(enumName(*l.modifierAction))) : json::value(nullptr);
+  o["name"] = l.name;
+  o["shortName"] = l.shortName;
+  o["quantityMilli"] = l.quantityMilli;
+  o["unitPriceMinor"] = l.unitPriceMinor;
+  o["taxCategoryCode"] = l.taxCategoryCode;
+  o["taxRateBp"] = l.taxRateBp;
+  o["kitchenRouteCode"] = orNull(l.kitchenRouteCode);
+  o["note"] = orNull(l.note);
+  o["allocationWeightMinor"] = l.allocationWeightMinor ? json::value(*l.allocationWeightMinor) : json::value(nullptr);
+  return o;
+}
+
 } // namespace kuvel::domain::payload

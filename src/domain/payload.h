@@ -47,5 +47,8 @@ template <class E> std::optional<E> optionalEnumeration(const boost::json::objec
 
 // A line record of LINES_ADDED or CHECK_MERGED_IN, as an ACTIVE unsent line.
 CheckLine line(const boost::json::value& record);
+// The line record an event carries for a line: every field of the record, none of its life in
+// the check (status, round, void).
+boost::json::object lineRecord(const CheckLine& line);
 
 } // namespace kuvel::domain::payload
