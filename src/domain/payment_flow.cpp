@@ -135,12 +135,29 @@ private:
     log("SALE_STARTED", "INFO", [](PaymentLogEntry& entry) { entry.durationMs.reset(); });
 
     auto self = shared_from_this();
-    request_.fiscal->sale(sale_, [self](DeviceResult<FiscalSaleResult> answer) {
-      self->guard("UNKNOWN", [&] {
-        if (auto* failed = std::get_if<DeviceFailure>(&answer)) self->deviceFailed(failed->message);
-        else self->answered(std::get<FiscalSaleResult>(answer));
+    try {
+      request_.fiscal->sale(sale_, [self](DeviceResult<FiscalSaleResult> answer) {
+        self->guard("UNKNOWN", [&] {
+          if (auto* failed = std::get_if<DeviceFailure>(&answer)) self->deviceFailed(failed->message);
+          else self->answered(std::get<FiscalSaleResult>(answer));
+        });
       });
+    } catch (const DomainError& e) {
+      // The driver refused the sale before sending anything, so the payments failed for certain.
+      guard("DEVICE_ERROR", [&] { refusedBeforeDevice(e.what()); });
+    }
+  }
+
+  void refusedBeforeDevice(const std::string& message) {
+    log("DEVICE_ERROR", "ERROR", [&](PaymentLogEntry& e) {
+      e.message = message;
+      e.error = PaymentLogError{"DomainError", message};
     });
+    for (const auto& id : ids_) {
+      auto e = paymentFailed(id, "NOT_REACHED_DEVICE");
+      emit(writer_, std::move(e));
+    }
+    fail("DEVICE_ERROR", message);
   }
 
   std::vector<CheckPayment> started() const {

@@ -277,6 +277,32 @@ TEST(SettleApprovedSale, ChangeHandedBackIsNoDifferentPaymentButAnUnbookableOneG
   EXPECT_TRUE(unbookable.alert);
 }
 
+// A driver that checks the sale itself and refuses it before sending anything to the device.
+struct RefusingDevice final : FiscalDevice {
+  void getCapabilities(DeviceReply<FiscalCapabilities> r) override { r(SimulatedFiscalDevice::defaultCapabilities()); }
+  void getStatus(DeviceReply<FiscalStatus> r) override { r(FiscalStatus{}); }
+  void sale(FiscalSaleRequest, DeviceReply<FiscalSaleResult>) override {
+    throw DomainError("PAYMENT_MISMATCH", "Ödemeler fiş tutarını karşılamıyor.");
+  }
+  void queryLastTransaction(DeviceReply<LastTransaction> r) override { r(LastTransaction{std::nullopt, "NOT_FOUND", std::nullopt}); }
+  void refund(FiscalRefundRequest, DeviceReply<FiscalSaleResult> r) override { r(DeviceFailure{"not used"}); }
+  void printXReport(DeviceReply<std::monostate> r) override { r(std::monostate{}); }
+  void printZReport(DeviceReply<ZReportResult> r) override { r(ZReportResult{}); }
+};
+
+TEST_F(PaymentTest, ASaleTheDriverRefusesBeforeSendingFailsItsPaymentsAtOnce) {
+  openCheck();
+  RefusingDevice refusing;
+  auto r = request();
+  r.fiscal = &refusing;
+  const auto outcome = pay(r);
+  EXPECT_EQ(outcome.reason, "DEVICE_ERROR");
+  EXPECT_EQ(outcome.message, "Ödemeler fiş tutarını karşılamıyor.");
+  ASSERT_EQ(story.check().payments.size(), 1u);
+  EXPECT_EQ(story.check().payments[0].status, PaymentStatus::FAILED) << "nothing is left in flight for staff to settle";
+  EXPECT_EQ(story.check().payments[0].failureReason, "NOT_REACHED_DEVICE");
+}
+
 TEST_F(PaymentTest, PreparationFailuresEmitNothing) {
   openCheck();
   struct Case {
