@@ -1,9 +1,14 @@
 #include "app/application.h"
 
 #include "api/app_methods.h"
+#include "api/device_methods.h"
+#include "api/pairing_methods.h"
 #include "api/screen_api.h"
 #include "app/core_host_port.h"
 #include "app/single_instance.h"
+#include "base/asio_scheduler.h"
+#include "base/http_client.h"
+#include "base/key_value_store.h"
 #include "base/log.h"
 #include "base/random.h"
 #include "host/autostart.h"
@@ -14,6 +19,8 @@
 #include "host/identity.h"
 #include "host/power.h"
 #include "host/worker_pool.h"
+#include "runtime/boot.h"
+#include "runtime/cloud_address.h"
 #include "shell/desktop_shell.h"
 #include "shell/serve_server.h"
 #include "shell/window.h"
@@ -37,6 +44,22 @@ struct ServeAddress {
   std::string host;
   unsigned short port;
 };
+
+// The value after `name`, when it is given.
+std::optional<std::string> optionValue(const std::vector<std::string>& args, std::string_view name) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == name) return args[i + 1];
+  }
+  return std::nullopt;
+}
+
+// `--pair CODE` pairs an unpaired device at start with the cloud of `--cloud` (else the built-in
+// one), the hub of `--hub` (else the cloud's answer) and the name of `--name` (else "Kasa 1").
+std::optional<runtime::AutoPair> autoPair(const std::vector<std::string>& args, const std::string& cloudUrl) {
+  auto code = optionValue(args, "--pair");
+  if (!code) return std::nullopt;
+  return runtime::AutoPair{*code, cloudUrl, optionValue(args, "--hub").value_or(""), optionValue(args, "--name").value_or("Kasa 1")};
+}
 
 std::optional<ServeAddress> serveAddress(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
@@ -123,8 +146,19 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   CoreHostPort hostPort(commands, core.io());
   shell::DesktopShell desktop(host::Autostart(host::configHomeFromEnvironment(), executable), window ? &*window : nullptr, exitProcess);
 
-  // Everything the core owns is set up on the core thread.
-  asio::post(core.io(), [&] { api::addAppMethods(api, hostPort, desktop, {host::kVersion, data.string()}); });
+  // Everything the core owns is set up on the core thread and lives until it has stopped.
+  KeyValueStore store(hostPort);
+  HttpClient http(core.io());
+  AsioScheduler scheduler(core.io());
+  SystemClock clock;
+  const std::string cloudUrl = optionValue(args, "--cloud").value_or(runtime::defaultCloudUrl());
+  runtime::Boot boot({hostPort, desktop, store, http, scheduler, clock}, autoPair(args, cloudUrl));
+  asio::post(core.io(), [&] {
+    api::addAppMethods(api, hostPort, desktop, {host::kVersion, data.string()});
+    api::addPairingMethods(api, boot, cloudUrl);
+    api::addDeviceMethods(api, boot, hostPort, store);
+    boot.start();
+  });
 
   if (window) {
     asio::post(core.io(), [&] { windowConnection = api.connect([&](std::string text) { window->deliver(std::move(text)); }); });

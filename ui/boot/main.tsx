@@ -1,11 +1,11 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { bridge } from '../common/bridge';
-import { StartPage } from './StartPage';
-import './start.css';
+import { BootApp } from './BootApp';
+import './boot.css';
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <StartPage bridge={bridge()} />
+    <BootApp bridge={bridge()} />
   </StrictMode>,
 );

@@ -5,93 +5,13 @@
 // fresh temporary folder; it prints `serving http://127.0.0.1:PORT/?token=TOKEN` and keeps running
 // until it is stopped at the end.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
 import WebSocket from 'ws';
 
-const CHROMIUM = process.env.KUVEL_CHROMIUM ?? '/usr/bin/chromium';
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-const START_TIMEOUT_MS = 20_000;
-const WAIT_MS = 10_000;
-
-/** Rejects with `what` if `promise` has not settled within `ms`. */
-function within(ms, what, promise) {
-  let timer;
-  const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`timed out after ${ms} ms: ${what}`)), ms);
-  });
-  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
-}
-
-/** Starts the device in serve mode in its own temporary folders; resolves once it serves. */
-async function startDevice(root) {
-  const binary = process.env.KUVEL_DEVICE;
-  if (!binary) throw new Error('KUVEL_DEVICE not set: point it at the built kuvel-device executable');
-
-  const folders = {
-    XDG_DATA_HOME: path.join(root, 'data'),
-    XDG_CONFIG_HOME: path.join(root, 'config'),
-    XDG_RUNTIME_DIR: path.join(root, 'runtime'),
-  };
-  for (const folder of Object.values(folders)) await mkdir(folder, { mode: 0o700 });
-
-  const child = spawn(binary, ['--child', '--serve', '127.0.0.1:0'], {
-    env: { ...process.env, ...folders },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let output = '';
-  const keep = (chunk) => {
-    output = (output + chunk).slice(-8000);
-  };
-  child.stderr.setEncoding('utf8').on('data', keep);
-
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const stop = async () => {
-    if (child.exitCode !== null || child.signalCode !== null || child.pid === undefined) return;
-    child.kill('SIGTERM');
-    try {
-      await within(5000, 'device stopping after SIGTERM', exited);
-    } catch {
-      child.kill('SIGKILL');
-      await exited;
-    }
-  };
-
-  const serving = new Promise((resolve, reject) => {
-    let pending = '';
-    child.stdout.setEncoding('utf8').on('data', (chunk) => {
-      keep(chunk);
-      pending += chunk;
-      const match = /^serving (http:\/\/127\.0\.0\.1:(\d+)\/\?token=(\S+))\r?$/m.exec(pending);
-      if (match) resolve({ url: match[1], port: Number(match[2]), token: decodeURIComponent(match[3]) });
-    });
-    child.once('error', (error) => reject(new Error(`cannot start ${binary}: ${error.message}`)));
-    child.once('exit', (code, signal) =>
-      reject(new Error(`device ended before serving (code ${code}, signal ${signal}):\n${output}`)),
-    );
-  });
-
-  try {
-    const address = await within(START_TIMEOUT_MS, `"serving ..." line from ${binary}\n${output}`, serving);
-    return { ...address, dataHome: folders.XDG_DATA_HOME, stop, output: () => output };
-  } catch (error) {
-    await stop();
-    throw error;
-  }
-}
+import { openBrowser, startDevice, WAIT_MS, within } from './harness.mjs';
 
 /** A bridge connection that keeps every answer it gets, for the test to take in turn. */
 class BridgeClient {
@@ -155,17 +75,8 @@ after(async () => {
 });
 
 test('the start page shows the core that serves it', { timeout: 60_000 }, async () => {
-  const profile = path.join(root, 'chromium-profile');
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: CHROMIUM_ARGS,
-    timeout: WAIT_MS * 3,
-  });
+  const { context, page, problems } = await openBrowser(root);
   try {
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     page.on('requestfailed', (request) => problems.push(`failed: ${request.url()}`));
     page.on('response', (response) => {
       if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);

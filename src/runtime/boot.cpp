@@ -1,0 +1,212 @@
+#include "runtime/boot.h"
+
+#include "base/log.h"
+#include "catalog/settings.h"
+#include "runtime/device_types.h"
+#include "runtime/local_settings.h"
+
+#include <array>
+
+namespace json = boost::json;
+
+namespace kuvel::runtime {
+namespace {
+
+std::string member(const json::object& record, const char* name) {
+  const auto* value = record.if_contains(name);
+  return value && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
+std::string upperTail(const std::string& text, std::size_t n) {
+  std::string tail = text.size() > n ? text.substr(text.size() - n) : text;
+  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tail;
+}
+
+UpdateWindow updateWindowFor(const json::object& pairing) {
+  ResolutionContext context;
+  context.tenantId = member(pairing, "tenantId");
+  context.storeId = member(pairing, "storeId");
+  context.deviceId = member(pairing, "deviceId");
+  const auto window = resolveSetting("device.update_window", {}, context);
+  const auto* record = window.if_object();
+  if (!record) return {"03:00", "05:00"};
+  return {member(*record, "start"), member(*record, "end")};
+}
+
+} // namespace
+
+const char* bootScreenName(BootScreen screen) {
+  switch (screen) {
+  case BootScreen::BOOTING: return "BOOTING";
+  case BootScreen::PAIRING: return "PAIRING";
+  case BootScreen::SETTINGS: return "SETTINGS";
+  case BootScreen::DEVICE: return "DEVICE";
+  case BootScreen::UNSUPPORTED: return "UNSUPPORTED";
+  case BootScreen::START_ERROR: return "START_ERROR";
+  }
+  return "BOOTING";
+}
+
+json::object pairingSummary(const json::object& pairing) {
+  const std::string type = member(pairing, "deviceType");
+  return {{"deviceType", type},
+          {"label", deviceTypeLabel(type)},
+          {"deviceName", member(pairing, "deviceName")},
+          {"storeName", member(pairing, "storeName")},
+          {"hubUrl", member(pairing, "hubUrl")},
+          {"deviceNo", upperTail(member(pairing, "deviceId"), 6)}};
+}
+
+Boot::Boot(BootServices services, std::optional<AutoPair> autoPair)
+    : services_(services), autoPair_(std::move(autoPair)), activity_(services.clock), activation_(services.host, services.store, services.clock) {}
+
+Boot::~Boot() {
+  ++generation_;
+  stopDevice();
+}
+
+std::string Boot::type() const { return pairing_ ? member(*pairing_, "deviceType") : std::string(); }
+
+void Boot::start() {
+  const auto generation = ++generation_;
+  services_.store.load([this, generation] {
+    loaded_ = true;
+    run(generation);
+  });
+}
+
+void Boot::restart(bool tellScreens) {
+  stopDevice();
+  screen_ = BootScreen::BOOTING;
+  pairing_.reset();
+  error_.clear();
+  const auto generation = ++generation_;
+  if (tellScreens && onReload) onReload();
+  if (loaded_) run(generation);
+}
+
+void Boot::whenBooted(std::function<void()> then) {
+  if (screen_ != BootScreen::BOOTING) return then();
+  waiting_.push_back(std::move(then));
+}
+
+void Boot::show(BootScreen screen) {
+  screen_ = screen;
+  for (auto& then : std::exchange(waiting_, {})) then();
+}
+
+void Boot::run(std::uint64_t generation) {
+  if (auto stored = activation_.pairing()) return refreshThenDispatch(generation, std::move(*stored));
+  if (!autoPair_) return show(BootScreen::PAIRING);
+  const AutoPair pair = *std::exchange(autoPair_, std::nullopt);
+  activation_.activateDevice(pair.cloudUrl, pair.code, pair.name, pair.hubUrl, [this, generation](sync::ActivationResult result) {
+    if (generation != generation_) return;
+    if (!result.ok) {
+      logLine(LogLevel::Warn, "pairing from the command line failed: " + result.message);
+      return show(BootScreen::PAIRING);
+    }
+    dispatch(generation, std::move(result.pairing));
+  });
+}
+
+void Boot::refreshThenDispatch(std::uint64_t generation, json::object stored) {
+  // The first of the cloud's answer and the wait's end decides; the other finds `decided` set.
+  auto decided = std::make_shared<bool>(false);
+  const auto timer = services_.scheduler.after(kProfileWait, [this, generation, decided, stored] {
+    if (std::exchange(*decided, true) || generation != generation_) return;
+    dispatch(generation, stored);
+  });
+  activation_.refreshDeviceProfile(stored, [this, generation, decided, stored, timer](std::optional<json::object> refreshed) {
+    if (std::exchange(*decided, true) || generation != generation_) return;
+    services_.scheduler.cancel(timer);
+    dispatch(generation, refreshed ? std::move(*refreshed) : stored);
+  });
+}
+
+void Boot::dispatch(std::uint64_t generation, json::object pairing) {
+  pairing_ = std::move(pairing);
+  if (member(*pairing_, "hubUrl").empty()) return show(BootScreen::SETTINGS);
+  const json::object started = *pairing_;
+  watcher_ = std::make_unique<ProfileWatcher>(
+      services_.scheduler, activity_,
+      [this, started](std::function<void(bool)> changed) {
+        activation_.refreshDeviceProfile(started, [changed](std::optional<json::object> refreshed) { changed(refreshed.has_value()); });
+      },
+      [this, generation] {
+        // Not from inside the watcher's own tick: the restart destroys the watcher.
+        services_.scheduler.after(Millis{0}, [this, generation] {
+          if (generation == generation_) restart(true);
+        });
+      });
+  watcher_->start();
+  try {
+    startDevice(*pairing_);
+  } catch (const std::exception& e) {
+    logLine(LogLevel::Error, std::string("start: ") + e.what());
+    runtime_.reset();
+    error_ = e.what();
+    return show(BootScreen::START_ERROR);
+  }
+}
+
+void Boot::startDevice(const json::object& pairing) {
+  const auto settings = readLocalSettings(services_.store);
+  const bool wanted = autostart(settings);
+  if (services_.shell.startAtLogOnEnabled() != wanted) {
+    if (const auto failure = services_.shell.setStartAtLogOn(wanted); !failure.empty()) logLine(LogLevel::Warn, "autostart: " + failure);
+  }
+  updates_ = std::make_unique<UpdateScheduler>(services_.host, services_.scheduler, services_.clock, activity_, updateWindowFor(pairing),
+                                               updateAddress(member(pairing, "cloudUrl")));
+  updates_->start();
+
+  const std::string type = member(pairing, "deviceType");
+  if (type == "POS") {
+    startRuntime(pairing, {"pos", true, true}, true);
+  } else if (type == "WAITER_HANDHELD") {
+    startRuntime(pairing, {"waiter", true, true}, false);
+  } else if (type == "KIOSK") {
+    if (kioskFullscreen(settings)) {
+      fullScreen(true);
+      services_.host.call("kiosk_lock", {{"on", true}}, [](CommandOutcome outcome) {
+        if (!outcome.ok()) logLine(LogLevel::Warn, "kiosk lock: " + outcome.error);
+      });
+    }
+    startRuntime(pairing, {"kiosk", true, false}, false);
+  } else if (type == "KDS" || type == "ORDER_STATUS_BOARD") {
+    startRuntime(pairing, {"kitchen", false, true}, false);
+    if (kioskFullscreen(settings)) fullScreen(true);
+  } else {
+    return show(BootScreen::UNSUPPORTED);
+  }
+  show(BootScreen::DEVICE);
+}
+
+void Boot::startRuntime(const json::object& pairing, HubRuntime::Parts parts, bool needsQrKey) {
+  const auto settings = deviceSettingsFrom(pairing);
+  const std::array required{settings.hubUrl, settings.tenantId, settings.storeId, settings.deviceId, settings.deviceKey};
+  for (const auto& value : required) {
+    if (value.empty()) return; // the device's screen says it is not configured
+  }
+  if (needsQrKey && settings.qrKey.empty()) return;
+  runtime_ = std::make_unique<HubRuntime>(services_.http, services_.scheduler, services_.clock, services_.store, settings, std::move(parts));
+  runtime_->onLinkStatus([this](const json::object& status) {
+    if (onLinkStatus) onLinkStatus(status);
+  });
+  runtime_->start();
+}
+
+void Boot::fullScreen(bool on) {
+  services_.shell.setDecorations(!on);
+  services_.shell.setFullScreen(on);
+}
+
+void Boot::settingsOpened() { fullScreen(false); }
+
+void Boot::stopDevice() {
+  watcher_.reset();
+  updates_.reset();
+  runtime_.reset();
+}
+
+} // namespace kuvel::runtime

@@ -1,0 +1,89 @@
+#include "runtime/hub_runtime.h"
+
+#include "base/base64.h"
+#include "catalog/fallback_catalog.h"
+
+namespace json = boost::json;
+
+namespace kuvel::runtime {
+namespace {
+
+std::string member(const json::object& record, const char* name) {
+  const auto* value = record.if_contains(name);
+  return value && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
+const char* liveName(sync::LiveLink::Status status) {
+  switch (status) {
+  case sync::LiveLink::Status::CONNECTING: return "CONNECTING";
+  case sync::LiveLink::Status::LIVE: return "LIVE";
+  case sync::LiveLink::Status::OFFLINE: return "OFFLINE";
+  }
+  return "OFFLINE";
+}
+
+Ed25519Signer signerFrom(const std::string& deviceKey) {
+  const auto pkcs8 = base64UrlDecode(deviceKey);
+  auto signer = pkcs8 ? Ed25519Signer::fromPkcs8(*pkcs8) : std::nullopt;
+  if (!signer) throw RuntimeStartError("Cihaz anahtarı okunamadı; cihazı yeniden eşleştirin.");
+  return std::move(*signer);
+}
+
+} // namespace
+
+DeviceSettings deviceSettingsFrom(const json::object& pairing) {
+  return {member(pairing, "hubUrl"), member(pairing, "tenantId"), member(pairing, "storeId"),
+          member(pairing, "deviceId"), member(pairing, "privateKey"), member(pairing, "qrKey")};
+}
+
+HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& clock, KeyValueStore& store, const DeviceSettings& settings, Parts parts)
+    : scheduler_(scheduler), settings_(settings) {
+  requester_.emplace(http, clock, settings.deviceId, signerFrom(settings.deviceKey));
+  const std::string keys = parts.prefix + ":" + settings.deviceId + ":";
+  if (parts.upload) {
+    outbox_.emplace(sync::OutboxStorage{store, keys + "outbox", keys + "lastDeviceSeq"});
+    log_.emplace(store, keys + "logs");
+    catalogs_.emplace(store, keys + "catalog", 3, fallbackCatalog(settings.storeId));
+    sync::UploadLoop::Options options;
+    options.hubUrl = settings.hubUrl;
+    options.catalogs = &*catalogs_;
+    options.catalogVersion = [this]() -> std::optional<std::int64_t> {
+      const auto versions = catalogs_->versions();
+      if (versions.empty()) return std::nullopt;
+      return versions.back();
+    };
+    upload_.emplace(*requester_, scheduler, clock, *outbox_, &*log_, std::move(options));
+  }
+  if (parts.liveLink) {
+    sync::LiveLink::Options options;
+    options.hubUrl = settings.hubUrl;
+    options.identity = {settings.tenantId, settings.storeId, settings.deviceId};
+    liveLink_.emplace(*requester_, scheduler, clock, store, std::move(options));
+  }
+}
+
+HubRuntime::~HubRuntime() {
+  if (statusTimer_) scheduler_.cancel(*statusTimer_);
+}
+
+void HubRuntime::start() {
+  if (upload_) upload_->start();
+  if (liveLink_) liveLink_->start();
+  lastStatus_ = linkStatus();
+  statusTimer_ = scheduler_.after(kStatusPoll, [this] { watchStatus(); });
+}
+
+json::object HubRuntime::linkStatus() const {
+  return {{"live", liveLink_ ? json::value(liveName(liveLink_->status())) : json::value(nullptr)},
+          {"mode", upload_ ? json::value(sync::modeName(upload_->mode())) : json::value(nullptr)}};
+}
+
+void HubRuntime::watchStatus() {
+  statusTimer_ = scheduler_.after(kStatusPoll, [this] { watchStatus(); });
+  auto status = linkStatus();
+  if (status == lastStatus_) return;
+  lastStatus_ = std::move(status);
+  if (listener_) listener_(lastStatus_);
+}
+
+} // namespace kuvel::runtime

@@ -1,0 +1,79 @@
+import { useCallback, useEffect, useState } from 'react';
+import { DevicePlaceholder } from './DevicePlaceholder';
+import { DeviceSettingsScreen } from './DeviceSettingsScreen';
+import { reloadPage, type BootBridge, type BootState, type LinkStatus, type OpenedSettings } from './device';
+import { installSettingsGesture } from './gesture';
+import { PairingScreen } from './PairingScreen';
+import { Screen } from './Screen';
+import { StartErrorScreen } from './StartErrorScreen';
+import { UnsupportedDeviceScreen } from './UnsupportedDeviceScreen';
+
+type View =
+  | { kind: 'booting' }
+  | { kind: 'boot'; state: BootState }
+  | { kind: 'settings'; opened: OpenedSettings }
+  | { kind: 'unreachable'; message: string };
+
+/** The page: asks the core what it booted into and shows that screen, or the settings over it. */
+export function BootApp({ bridge }: { bridge: BootBridge }) {
+  const [view, setView] = useState<View>({ kind: 'booting' });
+  const [link, setLink] = useState<LinkStatus | null>(null);
+
+  const openSettings = useCallback(() => {
+    bridge.call<OpenedSettings>('device.openSettings').then(
+      (opened) => setView({ kind: 'settings', opened }),
+      (error: unknown) => console.error('device.openSettings failed', error),
+    );
+  }, [bridge]);
+
+  useEffect(() => {
+    const stopLink = bridge.subscribe('link.status', (data) => setLink(data as LinkStatus));
+    const stopReload = bridge.subscribe('device.reload', reloadPage);
+    const activity = () => void bridge.call('device.activity').catch(() => undefined);
+    const removeGesture = installSettingsGesture(document, openSettings, activity);
+    activity();
+    bridge.call<BootState>('device.state').then(
+      (state) => {
+        setLink(state.link);
+        if (state.screen === 'SETTINGS') openSettings();
+        else setView({ kind: 'boot', state });
+      },
+      (error: unknown) => setView({ kind: 'unreachable', message: error instanceof Error ? error.message : String(error) }),
+    );
+    return () => {
+      stopLink();
+      stopReload();
+      removeGesture();
+    };
+  }, [bridge, openSettings]);
+
+  switch (view.kind) {
+    case 'booting':
+      return (
+        <Screen>
+          <p className="d-muted">Başlatılıyor…</p>
+        </Screen>
+      );
+    case 'unreachable':
+      return <StartErrorScreen error={`Cihaz çekirdeğine ulaşılamadı: ${view.message}`} onSettings={openSettings} />;
+    case 'settings':
+      return <DeviceSettingsScreen bridge={bridge} opened={view.opened} />;
+    case 'boot':
+      break;
+  }
+  const { state } = view;
+  switch (state.screen) {
+    case 'PAIRING':
+      return <PairingScreen bridge={bridge} />;
+    case 'START_ERROR':
+      return <StartErrorScreen error={state.error} onSettings={openSettings} />;
+    case 'UNSUPPORTED':
+      return <UnsupportedDeviceScreen label={state.device?.label ?? ''} onSettings={openSettings} />;
+    default:
+      return state.device ? (
+        <DevicePlaceholder device={state.device} configured={state.configured} link={link} />
+      ) : (
+        <StartErrorScreen error="Cihaz kaydı okunamadı" onSettings={openSettings} />
+      );
+  }
+}

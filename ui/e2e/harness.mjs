@@ -1,0 +1,118 @@
+// Processes for browser tests: the device in serve mode, the development hub, and Chromium.
+//
+// KUVEL_DEVICE names the built device executable; KUVEL_DEVHUB the development hub (by default the
+// kuvel-devhub beside the device). Each process gets fresh folders under the test's root folder,
+// listens on loopback only and is stopped by the function it is answered with.
+import { spawn } from 'node:child_process';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const CHROMIUM = process.env.KUVEL_CHROMIUM ?? '/usr/bin/chromium';
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+const START_TIMEOUT_MS = 20_000;
+export const WAIT_MS = 10_000;
+
+/** Rejects with `what` if `promise` has not settled within `ms`. */
+export function within(ms, what, promise) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after ${ms} ms: ${what}`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+/**
+ * Starts `binary` with `args` and `env`, and resolves with what `ready` finds in its standard
+ * output once it returns something, plus `stop` and `output`.
+ */
+async function startProcess(binary, args, env, ready) {
+  const child = spawn(binary, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  const keep = (chunk) => {
+    output = (output + chunk).slice(-16000);
+  };
+  child.stderr.setEncoding('utf8').on('data', keep);
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const stop = async () => {
+    if (child.exitCode !== null || child.signalCode !== null || child.pid === undefined) return;
+    child.kill('SIGTERM');
+    try {
+      await within(5000, `${binary} stopping after SIGTERM`, exited);
+    } catch {
+      child.kill('SIGKILL');
+      await exited;
+    }
+  };
+  const started = new Promise((resolve, reject) => {
+    let seen = '';
+    child.stdout.setEncoding('utf8').on('data', (chunk) => {
+      keep(chunk);
+      seen += chunk;
+      const found = ready(seen);
+      if (found) resolve(found);
+    });
+    child.once('error', (error) => reject(new Error(`cannot start ${binary}: ${error.message}`)));
+    child.once('exit', (code, signal) => reject(new Error(`${binary} ended early (code ${code}, signal ${signal}):\n${output}`)));
+  });
+  try {
+    const found = await within(START_TIMEOUT_MS, `start of ${binary}\n${output}`, started);
+    return { ...found, stop, output: () => output };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+/** The development hub with the demo store; answers its base address and one code per device type. */
+export async function startDevhub(root) {
+  const binary = process.env.KUVEL_DEVHUB ?? path.join(path.dirname(process.env.KUVEL_DEVICE ?? '.'), 'kuvel-devhub');
+  const data = path.join(root, 'devhub');
+  await mkdir(data, { recursive: true });
+  return startProcess(binary, ['--data', data, '--listen', '127.0.0.1:0', '--demo'], {}, (seen) => {
+    const base = /^devhub listening on (http:\/\/127\.0\.0\.1:\d+)\r?$/m.exec(seen);
+    const codes = Object.fromEntries([...seen.matchAll(/^activation code (\w+): (\S+)\r?$/gm)].map((m) => [m[1], m[2]]));
+    return base && Object.keys(codes).length === 5 ? { base: base[1], codes } : null;
+  });
+}
+
+/** The device in serve mode with its own data, configuration and runtime folders under `root`. */
+export async function startDevice(root, args = []) {
+  const binary = process.env.KUVEL_DEVICE;
+  if (!binary) throw new Error('KUVEL_DEVICE not set: point it at the built kuvel-device executable');
+  const folders = {
+    XDG_DATA_HOME: path.join(root, 'data'),
+    XDG_CONFIG_HOME: path.join(root, 'config'),
+    XDG_RUNTIME_DIR: path.join(root, 'runtime'),
+  };
+  for (const folder of Object.values(folders)) await mkdir(folder, { recursive: true, mode: 0o700 });
+  return startProcess(binary, ['--child', '--serve', '127.0.0.1:0', ...args], folders, (seen) => {
+    const match = /^serving (http:\/\/127\.0\.0\.1:(\d+)\/\?token=(\S+))\r?$/m.exec(seen);
+    return match
+      ? { url: match[1], port: Number(match[2]), token: decodeURIComponent(match[3]), dataHome: folders.XDG_DATA_HOME }
+      : null;
+  });
+}
+
+/** A headless Chromium page; every page error is kept in `problems`. Close the context at the end. */
+export async function openBrowser(root) {
+  const context = await chromium.launchPersistentContext(path.join(root, 'chromium-profile'), {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    timeout: WAIT_MS * 3,
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  return { context, page, problems };
+}
