@@ -3,8 +3,7 @@
 #include "base/domain_error.h"
 #include "base/turkish_text.h"
 #include "domain/apply_event.h"
-
-#include <boost/json/value_from.hpp>
+#include "domain/payload.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -24,13 +23,6 @@ bool holdsMoney(const Check& check) {
   return !finished(check) && std::any_of(check.payments.begin(), check.payments.end(), [](const domain::CheckPayment& p) {
            return p.direction == PaymentDirection::CHARGE && p.status != PaymentStatus::FAILED;
          });
-}
-
-// A line as LINES_ADDED carries it: the built line without the fields the check adds later.
-json::value lineRecord(const domain::CheckLine& line) {
-  json::object record = json::value_from(line).as_object();
-  for (const char* later : {"status", "roundId", "voidReasonCode", "voidedByUserId", "voidApprovedByUserId"}) record.erase(later);
-  return record;
 }
 
 KioskSessionConfig checked(KioskSessionConfig config) {
@@ -206,7 +198,7 @@ void KioskSession::openCheck(std::int64_t displayNumber) {
   currentId_ = checkId;
   const auto lines = cart_.lines();
   json::array records;
-  for (const auto& line : lines) records.push_back(lineRecord(line));
+  for (const auto& line : lines) records.push_back(domain::payload::lineRecord(line));
   emit(checkId, "LINES_ADDED", json::object{{"lines", std::move(records)}});
   const auto campaigns = domain::readCampaigns(catalog_->campaigns);
   for (auto& adjustment : domain::campaignAdjustments(lines, campaigns, pricing().campaignContext(), config_.ids))

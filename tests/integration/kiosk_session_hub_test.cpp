@@ -4,9 +4,7 @@
 #include "catalog/fallback_catalog.h"
 #include "catalog/prices.h"
 #include "devhub/demo_catalog.h"
-#include "domain/cash_qr_scan.h"
-#include "domain/check_emitter.h"
-#include "domain/kitchen_routing.h"
+#include "domain/cashier_session.h"
 #include "domain/simulated_fiscal_device.h"
 #include "support/devhub_fixture.h"
 #include "support/map_host.h"
@@ -161,43 +159,37 @@ TEST(KioskSessionHub, ACashQrOrderIsPaidAtTheCounterAndBothDevicesSeeItClosed) {
   s.kiosk.loop.kick();
   ASSERT_TRUE(s.pump([&] { return s.counter.statusOf(cash->checkId) == CheckStatus::AWAITING_CASH_PAYMENT; }));
 
-  // The guest shows the slip at the counter.
-  domain::CashQrScanContext context;
-  context.key = kQrKey;
-  context.catalogs = [&](std::int64_t version) { return version == s.catalog->version ? s.catalog.get() : nullptr; };
-  context.now = s.counter.wall.now();
-  context.storeId = kStore;
-  context.findCheck = [&](const std::string& id) -> std::optional<domain::Check> {
+  // The guest shows the slip at the counter, whose cashier takes the cash.
+  domain::CashierSessionConfig c;
+  c.storeId = kStore;
+  c.userId = "cashier-1";
+  c.outbox = [&](const events::Event& e) { s.counter.outbox.enqueue(e); };
+  c.qrKey = kQrKey;
+  c.catalog = [&] { return s.catalog; };
+  c.catalogFor = [&](std::int64_t version) { return version == s.catalog->version ? s.catalog : nullptr; };
+  c.lookupCheck = [&](const std::string& id) -> std::optional<domain::Check> {
     const auto* known = s.counter.link.projection().get(id);
     return known ? std::optional(*known) : std::nullopt;
   };
-  context.businessDate = kDate;
-  const auto scan = domain::scanCashQr(cash->token, context);
+  c.fiscal = &s.counter.fiscal;
+  c.fiscalDeviceId = fallback::counterFiscalDeviceId;
+  c.departments = [] { return kDepartments; };
+  c.paymentMethodIds.cash = fallback::cashPaymentMethodId;
+  c.paymentMethodIds.card = fallback::cardPaymentMethodId;
+  c.paymentMethodIds.mealCard = fallback::mealCardPaymentMethodId;
+  c.businessDate = [] { return kDate; };
+  c.now = &s.counter.wall;
+  domain::CashierSession cashier(c, s.counter.factory);
+
+  const auto scan = cashier.scan(cash->token);
   ASSERT_TRUE(scan.ok) << scan.message;
   EXPECT_EQ(scan.mode, "ORIGINAL");
-  EXPECT_EQ(scan.original->pickupName, "Deniz");
-
-  domain::Check working = *scan.original;
-  domain::CheckEmitter emitter(s.counter.factory, [&](const events::Event& e) { s.counter.outbox.enqueue(e); });
-  const domain::CheckWriter writer{[&]() -> const domain::Check& { return working; },
-                                   [&](const std::string& type, boost::json::object payload) {
-                                     working = emitter.emit(&working, working.id, type, std::move(payload), "cashier-1").check;
-                                   }};
-  domain::PaymentRequest request;
-  request.fiscal = &s.counter.fiscal;
-  request.fiscalDeviceId = fallback::counterFiscalDeviceId;
-  request.departments = kDepartments;
-  request.paymentType = PaymentType::CASH;
-  request.paymentMethodId = fallback::cashPaymentMethodId;
-  request.tenderedMinor = 50000;
-  request.clock = &s.counter.wall;
-  std::optional<domain::PaymentOutcome> paid;
-  domain::payWithFiscalDevice(writer, request, [&](domain::PaymentOutcome o) { paid = std::move(o); });
+  EXPECT_EQ(scan.check->pickupName, "Deniz");
+  std::optional<domain::PayResult> paid;
+  cashier.payCash(50000, [&](domain::PayResult r) { paid = std::move(r); });
   ASSERT_TRUE(paid && paid->ok) << (paid ? paid->message : "no answer");
-  auto round = domain::nextRound(working, s.catalog->stationRoutes, s.catalog->defaultStationId);
-  ASSERT_TRUE(round);
-  writer.emit("ROUND_SENT", std::move(*round));
-  writer.emit("CHECK_CLOSED", {});
+  EXPECT_EQ(paid->closed, true);
+  EXPECT_EQ(paid->changeMinor, 50000 - cash->totalMinor);
   s.counter.loop.kick();
 
   ASSERT_TRUE(s.pump([&] {
