@@ -31,8 +31,8 @@ struct Observed {
 
 } // namespace
 
-// The embedded start page loads, asks the core for app.info over the bridge, shows the answer and
-// says so; closing is refused while the kiosk lock is on and goes through once it is off.
+// The embedded boot page loads, asks the core over the bridge what to show and for app.info, shows
+// the answer and says so; closing is refused while the kiosk lock is on and goes through once it is off.
 TEST(Window, PageTalksOverTheBridgeAndTheCloseGuardHoldsWhileLocked) {
   Observed seen;
   Window window({[&](std::string text) {
@@ -47,15 +47,31 @@ TEST(Window, PageTalksOverTheBridgeAndTheCloseGuardHoldsWhileLocked) {
                    return !seen.locked;
                  }});
 
+  // Plays the core: answers what the boot page asks until it logs the version it shows.
   std::thread driver([&] {
-    ASSERT_TRUE(seen.waitFor([&] { return !seen.messages.empty(); })) << "the page never called the bridge";
-    const json::value request = seen.messages.front();
-    EXPECT_EQ(request.at("method"), "app.info");
-    window.deliver(json::serialize(json::object{
-        {"id", request.at("id")}, {"result", {{"version", "9.9.9"}, {"platform", "LINUX"}, {"dataFolder", "/tmp/x"}}}}));
-    ASSERT_TRUE(seen.waitFor([&] { return seen.messages.size() >= 2; })) << "the page never showed the answer";
-    EXPECT_EQ(seen.messages[1].at("method"), "app.log");
-    EXPECT_EQ(seen.messages[1].at("params").at("message"), "start page shows version 9.9.9");
+    const auto answer = [&](const json::value& request) {
+      const auto& method = request.at("method");
+      json::value result = nullptr;
+      if (method == "device.state")
+        result = {{"screen", "PAIRING"}, {"device", nullptr}, {"configured", false}, {"link", nullptr}, {"error", ""}};
+      else if (method == "app.info")
+        result = {{"version", "9.9.9"}, {"platform", "LINUX"}, {"dataFolder", "/tmp/x"}};
+      else if (method == "pairing.defaults")
+        result = {{"cloudUrl", "http://127.0.0.1:1"}};
+      window.deliver(json::serialize(json::object{{"id", request.at("id")}, {"result", result}}));
+    };
+    std::size_t answered = 0;
+    bool shown = false;
+    while (!shown) {
+      ASSERT_TRUE(seen.waitFor([&] { return seen.messages.size() > answered; })) << "the page never showed the version";
+      json::value request;
+      {
+        std::lock_guard lock(seen.mutex);
+        request = seen.messages[answered++];
+      }
+      shown = request.at("method") == "app.log" && request.at("params").at("message") == "start page shows version 9.9.9";
+      if (!shown) answer(request);
+    }
 
     window.close();
     ASSERT_TRUE(seen.waitFor([&] { return seen.closeRequests == 1; }));
