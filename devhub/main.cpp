@@ -1,8 +1,10 @@
 // kuvel-devhub: takes the place of the store hub and the vendor cloud for development, demos and
 // tests. State lives in SQLite under --data.
-//   kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE]
+//   kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE] [--bridge-port PORT]
 // --release publishes FILE, a release description, on the cloud's update route.
+// --bridge-port also serves the hardware-bridge simulator (a wired fiscal register) on 127.0.0.1:PORT.
 #include "base/log.h"
+#include "devhub/bridge_simulator.h"
 #include "devhub/hub_server.h"
 
 #include <boost/asio/io_context.hpp>
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:8790";
   bool demo = false;
   std::string release;
+  std::optional<unsigned short> bridgePort;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--data" && i + 1 < argc) {
@@ -28,10 +31,12 @@ int main(int argc, char** argv) {
       listen = argv[++i];
     } else if (arg == "--release" && i + 1 < argc) {
       release = argv[++i];
+    } else if (arg == "--bridge-port" && i + 1 < argc) {
+      bridgePort = static_cast<unsigned short>(std::stoul(argv[++i]));
     } else if (arg == "--demo") {
       demo = true;
     } else {
-      std::cerr << "usage: kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE]\n";
+      std::cerr << "usage: kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE] [--bridge-port PORT]\n";
       return 2;
     }
   }
@@ -60,6 +65,8 @@ int main(int argc, char** argv) {
     devhub::HubServer server(io, store, clock, settings);
     const auto port = server.listen(host, static_cast<unsigned short>(std::stoul(listen.substr(colon + 1))));
     std::cout << "devhub listening on http://" << host << ":" << port << std::endl;
+    devhub::BridgeSimulator bridge(io);
+    if (bridgePort) std::cout << "bridge simulator on http://127.0.0.1:" << bridge.listen("127.0.0.1", *bridgePort) << std::endl;
     if (demo) {
       for (const char* type : {"POS", "KIOSK", "WAITER_HANDHELD", "KDS", "ORDER_STATUS_BOARD"}) {
         std::cout << "activation code " << type << ": " << server.issueCodes(type).front() << std::endl;
@@ -68,6 +75,7 @@ int main(int argc, char** argv) {
     boost::asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](boost::system::error_code, int) {
       server.close();
+      bridge.close();
       io.stop();
     });
     io.run();

@@ -11,10 +11,13 @@
 #include "devhub/services_kitchen.h"
 #include "devhub/services_platforms.h"
 #include "devhub/services_logs.h"
+#include "devhub/services_pavo.h"
 #include "devhub/services_print_jobs.h"
 #include "devhub/services_printing.h"
+#include "devhub/services_reports.h"
 #include "devhub/services_shifts.h"
 #include "devhub/services_staff.h"
+#include "devhub/services_tsm.h"
 #include "devhub/services_vouchers.h"
 
 namespace kuvel::devhub {
@@ -36,6 +39,9 @@ std::vector<std::unique_ptr<RouteArea>> storeServices(HubStore& store, const Clo
   areas.push_back(std::make_unique<AccountsArea>(store, clock));
   areas.push_back(std::make_unique<DepartmentsArea>(store, clock));
   areas.push_back(std::make_unique<PlatformsArea>(store, clock, settings));
+  areas.push_back(std::make_unique<TsmArea>(store, clock));
+  areas.push_back(std::make_unique<ReportsArea>(store, clock));
+  areas.push_back(std::make_unique<PavoArea>(store, clock));
   return areas;
 }
 
