@@ -101,8 +101,12 @@ TEST(DevHubPrinting, SetupStartsFromTheCatalogueAndFollowsChanges) {
   const std::string newStation(added.at("id").as_string());
   setup = pos.signedCall("GET", "/v1/printing/setup");
   for (const auto& route : setup.at("routes").as_array()) {
-    if (route.at("id") == "BAR") EXPECT_EQ(route.at("notSent"), true);
-    if (route.at("id") == "TATLI") EXPECT_EQ(route.at("stationId"), json::value(newStation));
+    if (route.at("id") == "BAR") {
+      EXPECT_EQ(route.at("notSent"), true);
+    }
+    if (route.at("id") == "TATLI") {
+      EXPECT_EQ(route.at("stationId"), json::value(newStation));
+    }
   }
   pos.signedCall("POST", "/v1/printing/station/remove", json::serialize(json::object{{"id", newStation}}), &status);
   EXPECT_EQ(status, 200);
