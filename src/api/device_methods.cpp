@@ -1,13 +1,18 @@
 #include "api/device_methods.h"
 
 #include "base/host_port.h"
+#include "base/hub_route.h"
+#include "fiscal/fiscal_settings.h"
 #include "runtime/boot.h"
 #include "runtime/hub_address.h"
 #include "runtime/local_printer.h"
 #include "runtime/local_settings.h"
 #include "runtime/update_scheduler.h"
 
+#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+
+#include <vector>
 
 namespace json = boost::json;
 
@@ -147,6 +152,76 @@ void addUpdateMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host) {
   });
 }
 
+// The bridges whose keys this device keeps: the counter's own (GMP3), then the device settings'
+// Inpos register.
+std::vector<fiscal::BridgeEndpoint> knownBridges(runtime::Boot& boot, KeyValueStore& store) {
+  std::vector<fiscal::BridgeEndpoint> known;
+  if (auto* sale = boot.saleRuntime(); sale && sale->config()) {
+    if (auto own = fiscal::counterBridge(fiscal::readCounterFiscal(sale->config()->get()["fiscal"]))) {
+      known.push_back({fiscal::cleanBridgeUrl(own->url), own->token});
+    }
+  }
+  const auto settings = runtime::readLocalSettings(store);
+  const auto* stored = settings.if_contains("fiscal");
+  const auto device = fiscal::readDeviceFiscal(stored ? *stored : json::value(nullptr));
+  if (device.kind == "INPOS") {
+    known.push_back({fiscal::cleanBridgeUrl(device.bridgeUrl.value_or(std::string(fiscal::kDefaultBridgeUrl))), device.token.value_or("")});
+  }
+  return known;
+}
+
+// The bridge to try: the address typed on the screen, else the first known one. A stored key goes
+// only to the address it was stored with; a typed key wins.
+std::optional<fiscal::BridgeEndpoint> bridgeToTry(const json::object& params, const std::vector<fiscal::BridgeEndpoint>& known) {
+  fiscal::BridgeEndpoint bridge{fiscal::cleanBridgeUrl(member(params, "bridgeUrl")), member(params, "token")};
+  if (bridge.url.empty() && !known.empty()) bridge.url = known.front().url;
+  if (bridge.url.empty()) return std::nullopt;
+  for (const auto& stored : known) {
+    if (bridge.token.empty() && stored.url == bridge.url) bridge.token = stored.token;
+  }
+  return bridge;
+}
+
+// The words for the bridge's `/info` answer.
+json::object bridgeTestAnswer(int status, const json::value& info) {
+  json::object answer{{"info", info}};
+  if (status < 200 || status > 299) {
+    answer["ok"] = false;
+    answer["message"] = "Köprü yanıt verdi: HTTP " + std::to_string(status);
+    return answer;
+  }
+  const auto* record = info.if_object();
+  const auto* connected = record ? record->if_contains("Connected") : nullptr;
+  if (connected && connected->is_bool() && connected->get_bool()) {
+    answer["ok"] = true;
+    answer["message"] = "Yazarkasa bağlı (" + (record ? member(*record, "SerialNo") : std::string()) + ")";
+  } else {
+    answer["ok"] = false;
+    answer["message"] = "Köprü çalışıyor, yazarkasa bağlı değil: " + (record ? member(*record, "Message") : std::string());
+  }
+  return answer;
+}
+
+// The settings screen's connection test: the bridge's `/info` through the host's HTTP relay, whose
+// rules (plain HTTP on the store network only) hold for a typed address too.
+void addBridgeTest(ScreenApi& api, runtime::Boot& boot, HostPort& host, KeyValueStore& store) {
+  api.add("device.bridgeTest", [&boot, &host, &store](const json::object& params, Reply reply) {
+    const auto bridge = bridgeToTry(params, knownBridges(boot, store));
+    if (!bridge) return reply.result(refused("Köprü adresini girin."));
+    json::object headers;
+    if (!bridge->token.empty()) headers["authorization"] = "Bearer " + bridge->token;
+    json::object request{{"method", "GET"}, {"url", bridge->url + "/info"}, {"headers", std::move(headers)}, {"timeout_ms", 15'000}};
+    host.call("http_request", {{"request", std::move(request)}}, [reply](CommandOutcome outcome) {
+      if (!outcome.ok()) return reply.result(refused("Köprüye ulaşılamadı: " + outcome.error));
+      const auto status = integerAt(*outcome.value, "status");
+      if (!status) return reply.result(refused("Köprüye ulaşılamadı: yanıt okunamadı"));
+      boost::system::error_code error;
+      auto info = json::parse(textAt(*outcome.value, "body").value_or(""), error);
+      reply.result(bridgeTestAnswer(static_cast<int>(*status), error ? json::value(nullptr) : std::move(info)));
+    });
+  });
+}
+
 } // namespace
 
 void addDeviceMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host, KeyValueStore& store) {
@@ -154,6 +229,7 @@ void addDeviceMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host, KeyVa
   addSettingsMethods(api, boot, store);
   addPrinterMethods(api, boot, host);
   addUpdateMethods(api, boot, host);
+  addBridgeTest(api, boot, host, store);
 }
 
 } // namespace kuvel::api

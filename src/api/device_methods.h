@@ -1,6 +1,7 @@
 #pragma once
 // The `device.` methods and topics: what the boot decided, the device settings screen (settings,
-// hub address, unpairing, local printer and drawer, updates) and the activity the timers wait on.
+// hub address, unpairing, local printer and drawer, the fiscal bridge's connection test, updates)
+// and the activity the timers wait on.
 #include "api/screen_api.h"
 
 namespace kuvel {

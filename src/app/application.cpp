@@ -1,7 +1,10 @@
 #include "app/application.h"
 
 #include "api/app_methods.h"
+#include "api/counter_methods.h"
+#include "api/counter_screen_methods.h"
 #include "api/device_methods.h"
+#include "api/kiosk_methods.h"
 #include "api/pairing_methods.h"
 #include "api/screen_api.h"
 #include "app/core_host_port.h"
@@ -152,11 +155,14 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   AsioScheduler scheduler(core.io());
   SystemClock clock;
   const std::string cloudUrl = optionValue(args, "--cloud").value_or(runtime::defaultCloudUrl());
-  runtime::Boot boot({hostPort, desktop, store, http, scheduler, clock}, autoPair(args, cloudUrl));
+  runtime::Boot boot({hostPort, desktop, store, http, scheduler, clock, data}, autoPair(args, cloudUrl));
   asio::post(core.io(), [&] {
     api::addAppMethods(api, hostPort, desktop, {host::kVersion, data.string()});
     api::addPairingMethods(api, boot, cloudUrl);
     api::addDeviceMethods(api, boot, hostPort, store);
+    api::addKioskMethods(api, boot);
+    api::addCounterMethods(api, boot);
+    api::addCounterScreenMethods(api, boot);
     boot.start();
   });
 

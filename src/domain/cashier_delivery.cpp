@@ -93,10 +93,7 @@ void CashierSession::dispatch(const std::string& checkId, std::optional<PaymentT
                          writer.emit("COURIER_DEPARTED", json::object{});
                        } catch (const DomainError& e) {
                          // Whatever was paid stays booked; the courier has not left.
-                         result.ok = false;
-                         result.reason = "DEVICE_ERROR";
-                         result.code = e.code();
-                         result.message = e.what();
+                         result.refusedAfterPayment(e);
                        }
                      }
                      finished(std::move(result));
@@ -175,10 +172,7 @@ void CashierSession::handOverDelivery(const std::string& checkId, std::optional<
               if (writer.current().status == CheckStatus::PAID) writer.emit("CHECK_CLOSED", json::object{});
               result.closed = writer.current().status == CheckStatus::CLOSED;
             } catch (const DomainError& e) {
-              result.ok = false;
-              result.reason = "DEVICE_ERROR";
-              result.code = e.code();
-              result.message = e.what();
+              result.refusedAfterPayment(e);
             }
           }
           finished(std::move(result));

@@ -86,6 +86,14 @@ struct PayResult {
     r.message = std::move(message);
     return r;
   }
+  // A step after the payment was refused: the payment stays booked (its ids are kept), the
+  // result reports the refusal.
+  void refusedAfterPayment(const DomainError& e) {
+    ok = false;
+    reason = "DEVICE_ERROR";
+    code = e.code();
+    message = e.what();
+  }
 };
 using PayDone = std::function<void(PayResult)>;
 

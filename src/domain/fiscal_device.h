@@ -134,4 +134,29 @@ public:
   virtual void configure(const boost::json::array& acquirers) { (void)acquirers; }
 };
 
+// A device that passes every call to another one; wrappers override what they change (sales).
+class FiscalDeviceWrapper : public FiscalDevice {
+public:
+  explicit FiscalDeviceWrapper(FiscalDevice& inner) : inner_(inner) {}
+
+  void getCapabilities(DeviceReply<FiscalCapabilities> reply) override { inner_.getCapabilities(std::move(reply)); }
+  void getStatus(DeviceReply<FiscalStatus> reply) override { inner_.getStatus(std::move(reply)); }
+  void sale(FiscalSaleRequest request, DeviceReply<FiscalSaleResult> reply) override { inner_.sale(std::move(request), std::move(reply)); }
+  void queryLastTransaction(DeviceReply<LastTransaction> reply) override { inner_.queryLastTransaction(std::move(reply)); }
+  void refund(FiscalRefundRequest request, DeviceReply<FiscalSaleResult> reply) override { inner_.refund(std::move(request), std::move(reply)); }
+  void printXReport(DeviceReply<std::monostate> reply) override { inner_.printXReport(std::move(reply)); }
+  void printZReport(DeviceReply<ZReportResult> reply) override { inner_.printZReport(std::move(reply)); }
+  void deviceInfo(DeviceReply<FiscalDeviceInfo> reply) override { inner_.deviceInfo(std::move(reply)); }
+  void collectForAccount(boost::json::object request, DeviceReply<boost::json::value> reply) override {
+    inner_.collectForAccount(std::move(request), std::move(reply));
+  }
+  void configure(const boost::json::array& acquirers) override { inner_.configure(acquirers); }
+
+protected:
+  FiscalDevice& inner() { return inner_; }
+
+private:
+  FiscalDevice& inner_;
+};
+
 } // namespace kuvel::domain

@@ -7,7 +7,7 @@ namespace kuvel::fiscal {
 void CashOnlyDevice::sale(domain::FiscalSaleRequest request, domain::DeviceReply<domain::FiscalSaleResult> reply) {
   const bool cashOnly = std::all_of(request.payments.begin(), request.payments.end(),
                                     [](const domain::FiscalTender& t) { return t.paymentType == PaymentType::CASH; });
-  if (cashOnly) return inner_->sale(std::move(request), std::move(reply));
+  if (cashOnly) return inner().sale(std::move(request), std::move(reply));
   domain::FiscalSaleResult declined;
   declined.outcome = "DECLINED";
   declined.transactionId = request.transactionId;

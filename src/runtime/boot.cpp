@@ -2,10 +2,12 @@
 
 #include "base/log.h"
 #include "catalog/settings.h"
+#include "fiscal/bridge_exchange.h"
 #include "runtime/device_types.h"
 #include "runtime/local_settings.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace json = boost::json;
 
@@ -32,6 +34,31 @@ UpdateWindow updateWindowFor(const json::object& pairing) {
   const auto* record = window.if_object();
   if (!record) return {"03:00", "05:00"};
   return {member(*record, "start"), member(*record, "end")};
+}
+
+// A variable of the process environment, when set and not empty.
+std::optional<std::string> environmentText(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The caller-ID service of a counter, from CALLERID_URL and CALLERID_TOKEN when both are set.
+std::optional<CallerIdDevice> callerIdFromEnvironment() {
+  const char* url = std::getenv("CALLERID_URL");
+  const char* token = std::getenv("CALLERID_TOKEN");
+  if (!url || !token || !*url) return std::nullopt;
+  return CallerIdDevice{url, token};
+}
+
+// The pairing's `orderNumberRange` {start, end}, when it is one.
+std::optional<domain::NumberRange> numberRangeOf(const json::object& pairing) {
+  const auto* range = pairing.if_contains("orderNumberRange");
+  const auto* record = range ? range->if_object() : nullptr;
+  if (!record) return std::nullopt;
+  const auto* start = record->if_contains("start");
+  const auto* end = record->if_contains("end");
+  if (!start || !end || !start->is_int64() || !end->is_int64() || start->get_int64() > end->get_int64()) return std::nullopt;
+  return domain::NumberRange{start->get_int64(), end->get_int64()};
 }
 
 } // namespace
@@ -162,9 +189,9 @@ void Boot::startDevice(const json::object& pairing) {
 
   const std::string type = member(pairing, "deviceType");
   if (type == "POS") {
-    startRuntime(pairing, {"pos", true, true}, true);
+    startSaleRuntime(pairing, true);
   } else if (type == "WAITER_HANDHELD") {
-    startRuntime(pairing, {"waiter", true, true}, false);
+    startSaleRuntime(pairing, false);
   } else if (type == "KIOSK") {
     if (kioskFullscreen(settings)) {
       fullScreen(true);
@@ -172,7 +199,7 @@ void Boot::startDevice(const json::object& pairing) {
         if (!outcome.ok()) logLine(LogLevel::Warn, "kiosk lock: " + outcome.error);
       });
     }
-    startRuntime(pairing, {"kiosk", true, false}, false);
+    startKioskRuntime(pairing, settings);
   } else if (type == "KDS" || type == "ORDER_STATUS_BOARD") {
     startRuntime(pairing, {"kitchen", false, true}, false);
     if (kioskFullscreen(settings)) fullScreen(true);
@@ -196,6 +223,38 @@ void Boot::startRuntime(const json::object& pairing, HubRuntime::Parts parts, bo
   runtime_->start();
 }
 
+void Boot::startSaleRuntime(const json::object& pairing, bool counter) {
+  const auto settings = deviceSettingsFrom(pairing);
+  SaleRuntimeServices services{services_.http, services_.host, services_.scheduler, services_.clock, services_.store,
+                               services_.dataFolder, callerIdFromEnvironment(), fiscal::directHttp(services_.http)};
+  std::unique_ptr<SaleRuntime> runtime =
+      counter ? createPosRuntime(std::move(services), settings, numberRangeOf(pairing)) : createWaiterRuntime(std::move(services), settings);
+  if (!runtime) return; // the device's screen says it is not configured
+  runtime->onLinkStatus([this](const json::object& status) {
+    if (onLinkStatus) onLinkStatus(status);
+  });
+  auto* started = runtime.get();
+  runtime_ = std::move(runtime);
+  started->start(saleEvents);
+}
+
+// A kiosk always has a runtime: without a hub link it works alone. STAFF_PIN, BRIDGE_URL and
+// BRIDGE_TOKEN come from the process environment when set.
+void Boot::startKioskRuntime(const json::object& pairing, const json::object& localSettings) {
+  KioskEnv env{deviceSettingsFrom(pairing), environmentText("STAFF_PIN"), std::nullopt};
+  if (const auto url = environmentText("BRIDGE_URL")) env.bridge = fiscal::BridgeEndpoint{fiscal::cleanBridgeUrl(*url), environmentText("BRIDGE_TOKEN").value_or("")};
+  KioskOptions options;
+  options.printer = localPrinter(localSettings);
+  if (const auto* fiscal = localSettings.if_contains("fiscal")) options.deviceFiscal = fiscal::readDeviceFiscal(*fiscal);
+  kiosk_ = std::make_unique<KioskRuntime>(KioskServices{services_.host, services_.store, services_.http, services_.scheduler, services_.clock},
+                                          std::move(env), std::move(options));
+  kiosk_->onLinkStatus([this](const json::object& status) {
+    if (onLinkStatus) onLinkStatus(status);
+  });
+  kiosk_->start();
+  if (onKioskStarted) onKioskStarted(*kiosk_);
+}
+
 void Boot::fullScreen(bool on) {
   services_.shell.setDecorations(!on);
   services_.shell.setFullScreen(on);
@@ -207,6 +266,7 @@ void Boot::stopDevice() {
   watcher_.reset();
   updates_.reset();
   runtime_.reset();
+  kiosk_.reset();
 }
 
 } // namespace kuvel::runtime

@@ -11,12 +11,15 @@
 #include "base/shell_facilities.h"
 #include "runtime/activity_clock.h"
 #include "runtime/hub_runtime.h"
+#include "runtime/kiosk_runtime.h"
+#include "runtime/pos_runtime.h"
 #include "runtime/profile_watcher.h"
 #include "runtime/update_scheduler.h"
 #include "sync/activation.h"
 
 #include <boost/json/object.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +38,7 @@ struct BootServices {
   HttpClient& http;
   Scheduler& scheduler;
   const Clock& clock;
+  std::optional<std::filesystem::path> dataFolder = std::nullopt; // the counter's replica lives here
 };
 
 // Pairing from the command line, done once when the device starts unpaired.
@@ -72,6 +76,10 @@ public:
   bool configured() const { return runtime_ != nullptr || type() == "KIOSK"; }
   std::string type() const;
   HubRuntime* runtime() { return runtime_.get(); }
+  // The counter's or the waiter's runtime, when this device is one.
+  SaleRuntime* saleRuntime() { return dynamic_cast<SaleRuntime*>(runtime_.get()); }
+  // The kiosk's runtime, when this device is one.
+  KioskRuntime* kioskRuntime() { return kiosk_.get(); }
 
   ActivityClock& activity() { return activity_; }
   sync::Activation& activation() { return activation_; }
@@ -81,6 +89,10 @@ public:
 
   std::function<void(const boost::json::object& status)> onLinkStatus;
   std::function<void()> onReload;
+  // What a counter or waiter runtime tells the screens.
+  SaleRuntimeEvents saleEvents;
+  // Called with each kiosk runtime once it has started, so the screens can follow it.
+  std::function<void(KioskRuntime&)> onKioskStarted;
 
 private:
   void run(std::uint64_t generation);
@@ -88,6 +100,8 @@ private:
   void dispatch(std::uint64_t generation, boost::json::object pairing);
   void startDevice(const boost::json::object& pairing);
   void startRuntime(const boost::json::object& pairing, HubRuntime::Parts parts, bool needsQrKey);
+  void startSaleRuntime(const boost::json::object& pairing, bool counter);
+  void startKioskRuntime(const boost::json::object& pairing, const boost::json::object& localSettings);
   void fullScreen(bool on);
   void show(BootScreen screen);
   void stopDevice();
@@ -105,6 +119,7 @@ private:
   std::unique_ptr<ProfileWatcher> watcher_;
   std::unique_ptr<UpdateScheduler> updates_;
   std::unique_ptr<HubRuntime> runtime_;
+  std::unique_ptr<KioskRuntime> kiosk_;
 };
 
 } // namespace kuvel::runtime

@@ -1,6 +1,7 @@
 #include "runtime/hub_runtime.h"
 
 #include "base/base64.h"
+#include "base/log.h"
 #include "catalog/fallback_catalog.h"
 
 namespace json = boost::json;
@@ -47,6 +48,8 @@ HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& cloc
     sync::UploadLoop::Options options;
     options.hubUrl = settings.hubUrl;
     options.catalogs = &*catalogs_;
+    options.onCatalog = std::move(parts.onCatalog);
+    options.onAvailability = std::move(parts.onAvailability);
     options.catalogVersion = [this]() -> std::optional<std::int64_t> {
       const auto versions = catalogs_->versions();
       if (versions.empty()) return std::nullopt;
@@ -58,6 +61,15 @@ HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& cloc
     sync::LiveLink::Options options;
     options.hubUrl = settings.hubUrl;
     options.identity = {settings.tenantId, settings.storeId, settings.deviceId};
+    if (parts.replicaFile) {
+      // Without its replica the counter still sells; it catches up from the feed after a restart.
+      try {
+        replica_.emplace(*parts.replicaFile);
+        options.replica = &*replica_;
+      } catch (const std::exception& e) {
+        logLine(LogLevel::Warn, std::string("replica: ") + e.what());
+      }
+    }
     liveLink_.emplace(*requester_, scheduler, clock, store, std::move(options));
   }
 }

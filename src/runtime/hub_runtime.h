@@ -10,10 +10,12 @@
 #include "sync/hub_requester.h"
 #include "sync/live_link.h"
 #include "sync/outbox.h"
+#include "sync/replica.h"
 #include "sync/upload_loop.h"
 
 #include <boost/json/object.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,12 +48,15 @@ public:
     std::string prefix;    // "pos", "waiter", "kiosk", "kitchen": the first part of the storage keys
     bool upload = true;    // outbox, device log, catalogue store and upload loop
     bool liveLink = true;  // feed catch-up and live socket
+    std::optional<std::filesystem::path> replicaFile; // the counter's replica database, when the platform has one
+    std::function<void(std::shared_ptr<const Catalog>)> onCatalog; // a newer catalogue arrived
+    std::function<void(const boost::json::array&)> onAvailability; // the latest availability entries
   };
   static constexpr Millis kStatusPoll{1000};
 
   // Throws RuntimeStartError when the device key cannot be read. `store` must be loaded.
   HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& clock, KeyValueStore& store, const DeviceSettings& settings, Parts parts);
-  ~HubRuntime();
+  virtual ~HubRuntime();
   HubRuntime(const HubRuntime&) = delete;
   HubRuntime& operator=(const HubRuntime&) = delete;
 
@@ -76,6 +81,7 @@ private:
   Scheduler& scheduler_;
   DeviceSettings settings_;
   std::optional<sync::HubRequester> requester_;
+  std::optional<sync::Replica> replica_;
   std::optional<sync::Outbox> outbox_;
   std::optional<sync::DeviceLog> log_;
   std::optional<CatalogStore> catalogs_;

@@ -39,22 +39,13 @@ private:
 
 // A fiscal device whose sales start only once the record is on disk, so no sale reaches the device
 // that a restart could not find. A failed write fails the sale before the device sees it.
-class RecordFirstDevice final : public domain::FiscalDevice {
+class RecordFirstDevice final : public domain::FiscalDeviceWrapper {
 public:
-  RecordFirstDevice(domain::FiscalDevice& device, UnsettledChecks& record) : device_(device), record_(record) {}
+  RecordFirstDevice(domain::FiscalDevice& device, UnsettledChecks& record) : FiscalDeviceWrapper(device), record_(record) {}
 
-  void getCapabilities(domain::DeviceReply<domain::FiscalCapabilities> reply) override { device_.getCapabilities(std::move(reply)); }
-  void getStatus(domain::DeviceReply<domain::FiscalStatus> reply) override { device_.getStatus(std::move(reply)); }
   void sale(domain::FiscalSaleRequest request, domain::DeviceReply<domain::FiscalSaleResult> reply) override;
-  void queryLastTransaction(domain::DeviceReply<domain::LastTransaction> reply) override { device_.queryLastTransaction(std::move(reply)); }
-  void refund(domain::FiscalRefundRequest request, domain::DeviceReply<domain::FiscalSaleResult> reply) override {
-    device_.refund(std::move(request), std::move(reply));
-  }
-  void printXReport(domain::DeviceReply<std::monostate> reply) override { device_.printXReport(std::move(reply)); }
-  void printZReport(domain::DeviceReply<domain::ZReportResult> reply) override { device_.printZReport(std::move(reply)); }
 
 private:
-  domain::FiscalDevice& device_;
   UnsettledChecks& record_;
 };
 

@@ -12,6 +12,7 @@ const PAPER = [
 ];
 const INPOS: FiscalChoice = { kind: 'INPOS', bridgeUrl: 'http://127.0.0.1:8790', fiscalDeviceId: '', token: '' };
 const NOT_SENT = 'Gönderilemedi: çekirdeğe ulaşılamadı';
+const BRIDGE_UNREACHED = 'Köprüye ulaşılamadı: çekirdeğe ulaşılamadı';
 
 /** A chosen printer keeps the previous paper, code page and drawer pin, else the common ones. */
 export function choosePrinter(name: string, previous: PrinterChoice | null): PrinterChoice | null {
@@ -43,6 +44,7 @@ export function DeviceSettingsScreen({
   const [hubUrl, setHubUrl] = useState(device?.hubUrl ?? '');
   const [printers, setPrinters] = useState<string[]>([]);
   const [printText, setPrintText] = useState('');
+  const [bridgeText, setBridgeText] = useState('');
   const [updateText, setUpdateText] = useState('');
   const [saveError, setSaveError] = useState('');
   const [confirmUnpair, setConfirmUnpair] = useState(false);
@@ -141,6 +143,25 @@ export function DeviceSettingsScreen({
                 <span>Yazarkasa kaydı (yönetim panelindeki ÖKC kimliği)</span>
                 <input value={settings.fiscal.fiscalDeviceId} onChange={(event) => changeFiscal({ fiscalDeviceId: event.target.value })} />
               </label>
+              <div className="d-row">
+                <button
+                  type="button"
+                  className="d-ghost"
+                  onClick={() =>
+                    settings.fiscal.kind === 'INPOS' &&
+                    run(
+                      'device.bridgeTest',
+                      { bridgeUrl: settings.fiscal.bridgeUrl, token: settings.fiscal.token ?? '' },
+                      setBridgeText,
+                      'Deneniyor…',
+                      BRIDGE_UNREACHED,
+                    )
+                  }
+                >
+                  Bağlantıyı dene
+                </button>
+              </div>
+              {bridgeText && <p className="d-result">{bridgeText}</p>}
             </>
           )}
         </fieldset>

@@ -1,0 +1,269 @@
+#include "api/counter_methods.h"
+
+#include "domain/check_json.h"
+
+namespace json = boost::json;
+
+namespace kuvel::api::counter {
+namespace {
+
+constexpr auto text = textParam;
+constexpr auto integer = integerParam;
+
+
+domain::Selections selectionsOf(const json::value* value);
+
+std::vector<domain::OptionChoice> choicesOf(const json::value& list) {
+  std::vector<domain::OptionChoice> choices;
+  if (!list.is_array()) return choices;
+  for (const auto& item : list.get_array()) {
+    if (!item.is_object()) continue;
+    const auto& record = item.get_object();
+    choices.push_back({text(record, "modifierId").value_or(""), integer(record, "quantity").value_or(1), selectionsOf(record.if_contains("children"))});
+  }
+  return choices;
+}
+
+// [{groupId, choices: [{modifierId, quantity?, children?}]}]
+domain::Selections selectionsOf(const json::value* value) {
+  domain::Selections selections;
+  if (!value || !value->is_array()) return selections;
+  for (const auto& item : value->get_array()) {
+    if (!item.is_object()) continue;
+    const auto& record = item.get_object();
+    const auto* choices = record.if_contains("choices");
+    selections.emplace_back(text(record, "groupId").value_or(""), choices ? choicesOf(*choices) : std::vector<domain::OptionChoice>{});
+  }
+  return selections;
+}
+
+domain::DiscountRequest discountOf(const json::object& params) {
+  domain::DiscountRequest request;
+  request.lineId = text(params, "lineId");
+  const auto* comp = params.if_contains("comp");
+  request.comp = comp && comp->is_bool() && comp->get_bool();
+  request.percentBp = integer(params, "percentBp");
+  request.amountMinor = integer(params, "amountMinor");
+  return request;
+}
+
+// The discount weighed against what it is taken off: the line with its descendants for a line
+// discount, else the whole check. Raises the session's refusal without a current check.
+staff::DiscountAmounts discountAmounts(const domain::CashierSession& session, const domain::DiscountRequest& request) {
+  domain::DiscountRequest whole = request;
+  whole.comp = true;
+  return {session.discountAmount(request), session.discountAmount(whole)};
+}
+
+domain::CustomerAddress addressOf(const json::object& record) {
+  return {text(record, "id").value_or(""), text(record, "line").value_or(""), text(record, "district"), text(record, "city"),
+          text(record, "directions")};
+}
+
+// {id, fullName, phone?, addresses?, billing?}; nothing without an id and a name.
+std::optional<domain::SessionCustomer> customerOf(const json::value* value) {
+  if (!value || !value->is_object()) return std::nullopt;
+  const auto& record = value->get_object();
+  domain::SessionCustomer customer;
+  customer.id = text(record, "id").value_or("");
+  customer.fullName = text(record, "fullName").value_or("");
+  if (customer.id.empty() || customer.fullName.empty()) return std::nullopt;
+  customer.phone = text(record, "phone");
+  if (const auto* addresses = record.if_contains("addresses"); addresses && addresses->is_array()) {
+    for (const auto& address : addresses->get_array()) {
+      if (address.is_object()) customer.addresses.push_back(addressOf(address.get_object()));
+    }
+  }
+  if (const auto* billing = record.if_contains("billing"); billing && billing->is_object()) customer.billing = billing->get_object();
+  return customer;
+}
+
+domain::OrderItemInput itemOf(const json::object& params) {
+  const auto* item = params.if_contains("item");
+  const auto& record = item && item->is_object() ? item->get_object() : params;
+  domain::OrderItemInput input;
+  input.productId = text(record, "productId").value_or("");
+  input.quantity = integer(record, "quantity").value_or(1);
+  input.quantityMilli = integer(record, "quantityMilli");
+  input.labelAmountMinor = integer(record, "labelAmountMinor");
+  input.selections = selectionsOf(record.if_contains("selections"));
+  input.note = text(record, "note");
+  return input;
+}
+
+void addOpening(ScreenApi& api, runtime::Boot& boot) {
+  api.add("session.state", [&boot](const json::object&, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto& user = runtime.session().userId();
+      const auto table = runtime.session().tableWaiting();
+      reply.result(json::object{{"ok", true}, {"check", currentCheck(runtime)}, {"userId", user ? json::value(*user) : json::value(nullptr)},
+                                {"tableWaiting", table ? json::value(*table) : json::value(nullptr)}});
+    });
+  });
+  api.add("session.open", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      domain::OpenCheckRequest request;
+      request.serviceType = enumParam<ServiceType>(params, "serviceType").value_or(ServiceType::TAKEAWAY);
+      request.tableId = text(params, "tableId");
+      request.pickupName = text(params, "pickupName");
+      runtime.session().openCheck(std::move(request), [&runtime, reply](domain::SessionResult result) {
+        reply.result(result.ok ? withCheck(runtime) : refusedWithCode(result.code, result.message));
+      });
+    });
+  });
+  api.add("session.ensure", [&boot](const json::object&, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      runtime.session().ensureCheck([&runtime, reply](domain::SessionResult result) {
+        reply.result(result.ok ? withCheck(runtime) : refusedWithCode(result.code, result.message));
+      });
+    });
+  });
+  api.add("session.resume", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto check = runtime.lookupCheck(text(params, "checkId").value_or(""));
+      if (!check) return reply.result(refused("Adisyon bulunamadı."));
+      act(reply, runtime, [&] { runtime.session().resume(*check); });
+    });
+  });
+  api.add("session.release", [&boot](const json::object&, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) { act(reply, runtime, [&] { runtime.session().release(); }); });
+  });
+}
+
+void addLines(ScreenApi& api, runtime::Boot& boot) {
+  api.add("session.addItem", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto item = itemOf(params);
+      auto add = [&runtime, reply, item] { act(reply, runtime, [&] { runtime.session().addItem(item); }); };
+      if (runtime.session().current()) return add();
+      runtime.session().ensureCheck([reply, add](domain::SessionResult result) {
+        if (!result.ok) return reply.result(refusedWithCode(result.code, result.message));
+        add();
+      });
+    });
+  });
+  api.add("session.preview", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto total = runtime.session().previewTotal(itemOf(params));
+      reply.result(json::object{{"ok", true}, {"totalMinor", total ? json::value(*total) : json::value(nullptr)}});
+    });
+  });
+  api.add("session.resolveCode", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto found = runtime.session().resolveCode(text(params, "text").value_or(""));
+      if (!found || !found->product) return reply.result(refused("Ürün bulunamadı."));
+      reply.result(json::object{{"ok", true},
+                                {"productId", found->product->id},
+                                {"labelAmountMinor", found->labelAmountMinor ? json::value(*found->labelAmountMinor) : json::value(nullptr)},
+                                {"quantityMilli", found->quantityMilli ? json::value(*found->quantityMilli) : json::value(nullptr)}});
+    });
+  });
+  api.add("session.updateLine", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      try {
+        const auto lineId = runtime.session().updateUnsentLine(text(params, "lineId").value_or(""), integer(params, "quantity"), text(params, "note"));
+        auto answer = withCheck(runtime);
+        answer["lineId"] = lineId;
+        reply.result(answer);
+      } catch (const DomainError& error) {
+        reply.result(refusedWithCode(error.code(), error.what()));
+      }
+    });
+  });
+  api.add("session.voidLine", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto lineId = text(params, "lineId").value_or("");
+      std::optional<std::string> approvedBy;
+      if (runtime.session().lineSent(lineId)) {
+        const auto guard = guarded(runtime, reply, "sale.void_sent_line", params);
+        if (!guard) return;
+        approvedBy = *guard;
+      }
+      act(reply, runtime, [&] { runtime.session().voidLine(lineId, text(params, "reasonCode").value_or("OTHER"), approvedBy); });
+    });
+  });
+  api.add("session.splitLine", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      act(reply, runtime, [&] { runtime.session().splitLine(text(params, "lineId").value_or(""), integer(params, "quantityMilli").value_or(1000)); });
+    });
+  });
+  api.add("session.sendToKitchen", [&boot](const json::object&, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) { act(reply, runtime, [&] { runtime.session().sendToKitchen(); }); });
+  });
+  api.add("session.discount", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto request = discountOf(params);
+      try {
+        const auto guard = guarded(runtime, reply, "sale.discount", params, discountAmounts(runtime.session(), request));
+        if (!guard) return;
+        act(reply, runtime, [&] { runtime.session().applyDiscount(request, text(params, "reasonCode").value_or("OTHER"), *guard); });
+      } catch (const DomainError& error) {
+        reply.result(refusedWithCode(error.code(), error.what()));
+      }
+    });
+  });
+  api.add("session.voidCheck", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto guard = guarded(runtime, reply, "sale.void_check", params);
+      if (!guard) return;
+      act(reply, runtime, [&] { runtime.session().voidCheck(text(params, "reasonCode").value_or("OTHER"), *guard); });
+    });
+  });
+}
+
+void addDetails(ScreenApi& api, runtime::Boot& boot) {
+  api.add("session.discountAmount", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      try {
+        reply.result(json::object{{"ok", true}, {"amountMinor", runtime.session().discountAmount(discountOf(params))}});
+      } catch (const DomainError& error) {
+        reply.result(refusedWithCode(error.code(), error.what()));
+      }
+    });
+  });
+  api.add("session.kitchenNote", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      act(reply, runtime, [&] { runtime.session().sendKitchenNote(text(params, "text").value_or("")); });
+    });
+  });
+  api.add("session.customer", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto customer = customerOf(params.if_contains("customer"));
+      if (!customer) return reply.error({"BAD_PARAMS", "customer: id ve fullName gerekli"});
+      act(reply, runtime, [&] { runtime.session().attachCustomer(*customer, text(params, "addressId")); });
+    });
+  });
+  api.add("session.park", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      if (!guarded(runtime, reply, "sale.hold", params)) return;
+      try {
+        const auto parked = runtime.session().park(text(params, "label"));
+        reply.result(json::object{{"ok", true}, {"check", domain::checkToJson(parked)}});
+      } catch (const DomainError& error) {
+        reply.result(refusedWithCode(error.code(), error.what()));
+      }
+    });
+  });
+  api.add("session.recall", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      const auto check = runtime.lookupCheck(text(params, "checkId").value_or(""));
+      if (!check) return reply.result(refused("Adisyon bulunamadı."));
+      if (!check->parked) return reply.result(refusedWithCode("NOT_PARKED", "Bu adisyon beklemede değil."));
+      if (!guarded(runtime, reply, "sale.recall", params)) return;
+      act(reply, runtime, [&] {
+        runtime.session().release(); // an empty new check is dropped, a started one stays open for the day
+        runtime.session().recall(*check);
+      });
+    });
+  });
+}
+
+} // namespace
+
+void addSessionMethods(ScreenApi& api, runtime::Boot& boot) {
+  addOpening(api, boot);
+  addLines(api, boot);
+  addDetails(api, boot);
+}
+
+} // namespace kuvel::api::counter

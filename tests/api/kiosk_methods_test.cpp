@@ -1,0 +1,165 @@
+// The kiosk's screen API over a booted kiosk whose hub is a closed port on loopback: guest methods
+// answer result records, staff methods open only after a PIN for a role that opens their section,
+// and nothing a screen receives carries the device key, the QR key, the bridge token or a PIN.
+#include "api/kiosk_methods.h"
+#include "base/base64.h"
+#include "base/ed25519.h"
+#include "catalog/fallback_catalog.h"
+#include "runtime/boot.h"
+#include "runtime/recording_host.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace kuvel;
+using namespace std::chrono_literals;
+namespace json = boost::json;
+
+namespace {
+
+constexpr const char* kStaffPin = "7351";
+constexpr const char* kBridgeToken = "köprü-sırrı-123";
+const std::string kQrKey = base64UrlEncode(std::string("store-qr-key-of-thirty-two-bytes"));
+
+struct QuietShell final : ShellFacilities {
+  bool startAtLogOnEnabled() override { return true; }
+  std::string setStartAtLogOn(bool) override { return {}; }
+  void exitProcess(int) override {}
+  void setDecorations(bool) override {}
+  void setFullScreen(bool) override {}
+};
+
+struct KioskScreen {
+  test::RecordingHost host;
+  QuietShell shell;
+  boost::asio::io_context io;
+  HttpClient http{io};
+  SimulatedTime time{std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} + 12h};
+  KeyValueStore store{host};
+  std::string deviceKey = base64UrlEncode(generateEd25519().privatePkcs8);
+  runtime::Boot boot{{host, shell, store, http, time, time}};
+  api::ScreenApi api;
+  std::vector<std::string> received; // every text a screen got
+  int nextId = 1;
+
+  KioskScreen() {
+    ::setenv("STAFF_PIN", kStaffPin, 1);
+    host.failures["http_request"] = "bulut yok";
+    host.disk["device:pairing"] = json::serialize(json::object{
+        {"deviceId", "0192f5a0-0000-7000-8000-00000000c1a5"}, {"deviceType", "KIOSK"}, {"tenantId", "tenant-demo"},
+        {"storeId", std::string(fallback::storeId)}, {"hubUrl", "http://127.0.0.1:9"}, {"qrKey", kQrKey}, {"privateKey", deviceKey},
+        {"deviceName", "Kiosk 1"}, {"cloudUrl", "http://127.0.0.1:9"}});
+    host.disk["device:settings"] = json::serialize(json::object{{"kioskFullscreen", false}});
+    api::addKioskMethods(api, boot);
+    api.connect([this](std::string text) { received.push_back(std::move(text)); });
+    boot.start();
+    pump([&] { return boot.screen() != runtime::BootScreen::BOOTING; });
+    ::unsetenv("STAFF_PIN");
+  }
+
+  template <class Done> void pump(Done finished) {
+    for (int i = 0; i < 400 && !finished(); ++i) {
+      host.settle();
+      io.restart();
+      io.run_for(5ms);
+      time.advance(100ms);
+    }
+    host.settle();
+  }
+
+  json::object call(const std::string& method, json::object params = {}) {
+    const int id = nextId++;
+    const auto before = received.size();
+    api.receive(1, json::serialize(json::object{{"id", id}, {"method", method}, {"params", std::move(params)}}));
+    auto answered = [&] {
+      for (auto i = before; i < received.size(); ++i)
+        if (received[i].find("\"id\":" + std::to_string(id)) != std::string::npos) return true;
+      return false;
+    };
+    pump(answered);
+    for (auto i = before; i < received.size(); ++i) {
+      auto message = json::parse(received[i]).as_object();
+      if (message.contains("id") && message.at("id") == id) {
+        if (message.contains("error")) return json::object{{"error", message.at("error")}};
+        return message.at("result").as_object();
+      }
+    }
+    ADD_FAILURE() << method << " did not answer; last: " << (received.empty() ? "" : received.back());
+    return {};
+  }
+};
+
+json::object burger(std::string_view productId = fallback::cheeseburgerId) {
+  return {{"item", json::object{{"productId", productId}, {"quantity", 1}}}};
+}
+
+TEST(KioskMethods, GuestMethodsAnswerResultRecords) {
+  KioskScreen s;
+  ASSERT_NE(s.boot.kioskRuntime(), nullptr);
+
+  const auto added = s.call("kiosk.add", burger());
+  ASSERT_EQ(added.at("ok"), true);
+  EXPECT_GT(added.at("totalMinor").as_int64(), 0);
+  EXPECT_EQ(added.at("cart").at("itemCount"), 1);
+
+  const auto unknown = s.call("kiosk.add", burger("no-such-product"));
+  EXPECT_EQ(unknown.at("ok"), false);
+  EXPECT_FALSE(unknown.at("message").as_string().empty());
+  EXPECT_EQ(s.call("kiosk.cart").at("cart").at("itemCount"), 1) << "a refused item leaves the cart as it was";
+
+  const auto cash = s.call("kiosk.requestCashPayment");
+  ASSERT_EQ(cash.at("ok"), true) << json::serialize(cash);
+  EXPECT_EQ(cash.at("displayNumber"), 900) << "the hub is away: the linked kiosk's own range";
+  EXPECT_EQ(cash.at("printed"), "NO_PRINTER") << "no local printer and no hub to print for it";
+
+  const auto card = [&] {
+    s.call("kiosk.add", burger());
+    return s.call("kiosk.payByCard", {{"paymentType", "CARD"}});
+  }();
+  EXPECT_EQ(card.at("ok"), false) << "no register: the stand-in takes no card";
+  EXPECT_EQ(card.at("reason"), "DECLINED");
+
+  EXPECT_TRUE(s.call("kiosk.payByCard", {{"paymentType", "VOUCHER"}}).contains("error"));
+}
+
+TEST(KioskMethods, StaffMethodsOpenOnlyAfterAPinAndNoAnswerCarriesASecret) {
+  KioskScreen s;
+  EXPECT_EQ(s.call("kiosk.report").at("message"), "Önce personel PIN'i girin.");
+  EXPECT_EQ(s.call("kiosk.signIn", {{"pin", "0000"}}).at("message"), "PIN hatalı");
+
+  const auto signedIn = s.call("kiosk.signIn", {{"pin", kStaffPin}});
+  ASSERT_EQ(signedIn.at("ok"), true);
+  EXPECT_EQ(signedIn.at("person").at("name"), "Teknik servis");
+  EXPECT_EQ(signedIn.at("person").at("sections").at("settings"), true);
+
+  const auto report = s.call("kiosk.report");
+  ASSERT_EQ(report.at("ok"), true);
+  EXPECT_EQ(report.at("source"), "LOCAL");
+
+  const auto saved = s.call("kiosk.saveConfig", {{"config", json::object{{"bridge", json::object{{"url", "http://127.0.0.1:8790/"}, {"token", kBridgeToken}}}}}});
+  ASSERT_EQ(saved.at("ok"), true);
+  EXPECT_EQ(saved.at("config").at("bridge").at("hasToken"), true);
+  EXPECT_EQ(saved.at("config").at("bridge").at("url"), "http://127.0.0.1:8790");
+  // A screen's edit without the token keeps the stored one.
+  s.call("kiosk.saveConfig", {{"config", json::object{{"bridge", json::object{{"url", "http://127.0.0.1:8791"}}}}}});
+  EXPECT_NE(s.host.disk.at("kiosk:0192f5a0-0000-7000-8000-00000000c1a5:config").find(json::serialize(json::value(kBridgeToken))), std::string::npos);
+
+  s.call("kiosk.state");
+  s.call("kiosk.config");
+  s.call("kiosk.signOut");
+  EXPECT_EQ(s.call("kiosk.config").at("ok"), false) << "signed out, the settings are closed again";
+
+  const std::string qrRaw = "store-qr-key-of-thirty-two-bytes";
+  for (const auto& text : s.received) {
+    for (const std::string& secret : {s.deviceKey, kQrKey, qrRaw, std::string(kBridgeToken), std::string(kStaffPin)}) {
+      EXPECT_EQ(text.find(secret), std::string::npos) << "a screen received a secret in " << text;
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// A counter runtime against the development hub over loopback: the demo cashier signs in with her
+// PIN, sells and takes cash, and the hub has the check closed; delivery actions that follow each
+// other on one check each see what the one before did, before the hub has sent it back.
+#include "devhub/demo_catalog.h"
+#include "fiscal/bridge_exchange.h"
+#include "runtime/pos_runtime.h"
+#include "support/devhub_fixture.h"
+#include "support/map_host.h"
+
+#include <gtest/gtest.h>
+
+using namespace kuvel;
+using namespace kuvel::runtime;
+
+namespace {
+
+const std::string kStore = "0192f5a0-0000-7000-8000-000000000001"; // the development hub's store
+
+struct Counter {
+  test::Hub hub;
+  test::Device device{hub, "POS"};
+  test::MapHost host;
+  KeyValueStore store{host};
+  SimulatedTime time{std::chrono::system_clock::now()}; // the hub checks request times against its own
+  std::unique_ptr<SaleRuntime> runtime;
+
+  Counter() {
+    store.load([] {});
+    host.settle();
+    const DeviceSettings settings{hub.base, "tenant-demo", kStore, device.id, base64UrlEncode(device.keys.privatePkcs8),
+                                  "c2VjcmV0LXFyLWtleS1vZi10aGUtc3RvcmUtMzJi"};
+    runtime = createPosRuntime({hub.client, host, time, time, store, std::nullopt, std::nullopt, fiscal::directHttp(hub.client)}, settings,
+                               std::nullopt);
+    runtime->start({});
+  }
+
+  template <class Done> bool pump(Done done) {
+    for (int step = 0; step < 4000 && !done(); ++step) {
+      hub.io.run_for(std::chrono::milliseconds(1));
+      host.settle();
+      time.advance(std::chrono::milliseconds(50));
+    }
+    return done();
+  }
+
+  // Ready to sell: the hub is upstream, its menu and staff list have arrived.
+  bool ready() {
+    return pump([&] {
+      const auto catalog = runtime->catalog();
+      return runtime->linkStatus().at("mode") == "NORMAL" && runtime->liveLink()->status() == sync::LiveLink::Status::LIVE && catalog &&
+             catalog->product(devhub::demo::menemenId) && runtime->staff().enabled();
+    });
+  }
+
+  bool opened(domain::OpenCheckRequest request) {
+    std::optional<domain::SessionResult> result;
+    runtime->session().openCheck(std::move(request), [&](domain::SessionResult r) { result = std::move(r); });
+    return pump([&] { return result.has_value(); }) && result->ok;
+  }
+
+  std::int64_t eventsOnHub(const std::string& type, const std::string& checkId) {
+    SqliteStatement read(hub.store.db(), "SELECT COUNT(*) FROM events WHERE json LIKE ? AND json LIKE ?");
+    read.bind(1, "%\"type\":\"" + type + "\"%").bind(2, "%" + checkId + "%");
+    return read.step() ? read.integer(0) : -1;
+  }
+};
+
+domain::OrderItemInput item(std::string_view productId) {
+  domain::OrderItemInput input;
+  input.productId = productId;
+  return input;
+}
+
+TEST(CounterRuntimeHub, TheDemoCashierSellsForCashAndTheHubHasTheClosedCheck) {
+  Counter c;
+  ASSERT_TRUE(c.ready());
+  auto& session = c.runtime->session();
+
+  const auto signedIn = c.runtime->staff().login("1111");
+  ASSERT_TRUE(signedIn.ok) << signedIn.message;
+  EXPECT_EQ(session.userId(), "0192f5a0-de30-7000-8000-000000000702") << "the session acts as the cashier who signed in";
+
+  ASSERT_TRUE(c.opened({}));
+  session.addItem(item(devhub::demo::menemenId));
+  const std::string checkId = session.current()->id;
+  const auto total = session.current()->totals.totalMinor;
+  ASSERT_GT(total, 0);
+  EXPECT_LT(session.current()->displayNumber, 920) << "the hub gave the number";
+
+  std::optional<domain::PayResult> paid;
+  session.payCash(total + 1000, [&](domain::PayResult r) { paid = std::move(r); });
+  ASSERT_TRUE(c.pump([&] { return paid.has_value(); }));
+  ASSERT_TRUE(paid->ok) << paid->message;
+  EXPECT_EQ(paid->closed, true);
+  EXPECT_EQ(paid->changeMinor, 1000);
+
+  c.runtime->upload()->kick();
+  ASSERT_TRUE(c.pump([&] { return c.eventsOnHub("CHECK_CLOSED", checkId) == 1; })) << "the hub has the check closed";
+  EXPECT_EQ(c.eventsOnHub("PAYMENT_CAPTURED", checkId), 1);
+  SqliteStatement opener(c.hub.store.db(), "SELECT json FROM events WHERE json LIKE '%\"type\":\"CHECK_OPENED\"%' AND json LIKE ?");
+  opener.bind(1, "%" + checkId + "%");
+  ASSERT_TRUE(opener.step());
+  EXPECT_NE(opener.text(0).find("0192f5a0-de30-7000-8000-000000000702"), std::string::npos) << "the cashier's id is on the event";
+  ASSERT_TRUE(c.pump([&] {
+    const auto* projected = c.runtime->liveLink()->projection().get(checkId);
+    return projected && projected->status == CheckStatus::CLOSED;
+  })) << "the store order came back to the counter";
+  EXPECT_EQ(c.runtime->lookupCheck(checkId)->status, CheckStatus::CLOSED);
+}
+
+TEST(CounterRuntimeHub, DeliveryStepsRightAfterEachOtherSeeTheStepBefore) {
+  Counter c;
+  ASSERT_TRUE(c.ready());
+  auto& session = c.runtime->session();
+  ASSERT_TRUE(c.opened({ServiceType::DELIVERY, std::nullopt, std::nullopt}));
+  session.addItem(item(devhub::demo::menemenId));
+  session.sendToKitchen();
+  const std::string checkId = session.current()->id;
+  session.release();
+
+  // No pumping in between: the hub has not sent any of these back yet.
+  session.markReady(checkId);
+  session.assignCourier(checkId, {"0192f5a0-de30-7000-8000-000000000704", "Murat Şahin"});
+  EXPECT_NO_THROW(session.departWithDevice(checkId)) << "the courier assigned a moment ago is seen";
+  const auto known = c.runtime->lookupCheck(checkId);
+  ASSERT_TRUE(known && known->courier);
+  EXPECT_TRUE(known->courier->departedAt.has_value());
+
+  c.runtime->upload()->kick();
+  ASSERT_TRUE(c.pump([&] { return c.eventsOnHub("COURIER_DEPARTED", checkId) == 1; })) << "the hub accepted every step";
+  EXPECT_EQ(c.eventsOnHub("COURIER_ASSIGNED", checkId), 1);
+}
+
+} // namespace
