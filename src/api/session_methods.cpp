@@ -2,6 +2,8 @@
 
 #include "domain/check_json.h"
 
+#include <algorithm>
+
 namespace json = boost::json;
 
 namespace kuvel::api::counter {
@@ -204,9 +206,18 @@ void addLines(ScreenApi& api, runtime::Boot& boot) {
   });
   api.add("session.voidCheck", [&boot](const json::object& params, Reply reply) {
     withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto guard = guarded(runtime, reply, "sale.void_check", params);
-      if (!guard) return;
-      act(reply, runtime, [&] { runtime.session().voidCheck(text(params, "reasonCode").value_or("OTHER"), *guard); });
+      // Only a check that has sent something to the kitchen needs the right to cancel checks.
+      const auto* check = runtime.session().current();
+      const bool sent = check && std::any_of(check->lines.begin(), check->lines.end(), [](const domain::CheckLine& line) {
+        return line.status == LineStatus::ACTIVE && line.roundId;
+      });
+      std::optional<std::string> approvedBy;
+      if (sent) {
+        const auto guard = guarded(runtime, reply, "sale.void_check", params);
+        if (!guard) return;
+        approvedBy = *guard;
+      }
+      act(reply, runtime, [&] { runtime.session().voidCheck(text(params, "reasonCode").value_or("OTHER"), approvedBy); });
     });
   });
 }

@@ -155,6 +155,9 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<HttpServer::State> state) {
     tcp::socket socket = co_await state->acceptor->async_accept(asio::redirect_error(use_awaitable, ec));
     if (ec == asio::error::operation_aborted || state->closed) co_return;
     if (ec) continue;
+    // Answers are small and each one is awaited: without this, Nagle's algorithm holds an answer
+    // back until the peer's delayed acknowledgement, some 40 ms.
+    socket.set_option(tcp::no_delay(true), ec);
     auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
     state->streams.insert(stream);
     asio::co_spawn(state->io, serve(state, stream), asio::detached);

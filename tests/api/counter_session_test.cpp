@@ -121,6 +121,23 @@ TEST(CounterSession, DiscountsAreWeighedAgainstWhatTheyAreTakenOff) {
   EXPECT_EQ(whole.at("ok"), json::value(true)) << json::serialize(whole);
 }
 
+TEST(CounterSession, CancellingACheckNeedsTheRightOnlyOnceSomethingWentToTheKitchen) {
+  Counter counter(roster());
+  ASSERT_EQ(counter.result("staff.signIn", {{"pin", "1111"}}).at("ok"), json::value(true)); // a cashier may not cancel checks
+  counter.result("staff.approvals", {{"offered", true}});
+
+  counter.result("session.addItem", itemParams(kAyran));
+  const auto unsent = counter.result("session.voidCheck", {{"reasonCode", "OTHER"}});
+  EXPECT_EQ(unsent.at("ok"), json::value(true)) << json::serialize(unsent);
+
+  counter.result("session.addItem", itemParams(kAyran));
+  counter.result("session.sendToKitchen");
+  const auto sent = counter.result("session.voidCheck", {{"reasonCode", "OTHER"}});
+  EXPECT_EQ(sent.at("needsApproval"), "sale.void_check") << json::serialize(sent);
+  const auto approved = counter.result("session.voidCheck", {{"reasonCode", "OTHER"}, {"approvingPin", "1234"}});
+  EXPECT_EQ(approved.at("ok"), json::value(true)) << json::serialize(approved);
+}
+
 TEST(CounterCatalog, TheMenuCarriesThisCountersPricesAndWhatCanBeOrdered) {
   Counter counter;
   const auto display = counter.result("catalog.display");

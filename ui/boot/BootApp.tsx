@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { CounterApp } from '../counter/CounterApp';
 import { DevicePlaceholder } from './DevicePlaceholder';
 import { DeviceSettingsScreen } from './DeviceSettingsScreen';
 import { reloadPage, type BootBridge, type BootState, type LinkStatus, type OpenedSettings } from './device';
@@ -70,6 +71,7 @@ export function BootApp({ bridge }: { bridge: BootBridge }) {
     case 'UNSUPPORTED':
       return <UnsupportedDeviceScreen label={state.device?.label ?? ''} onSettings={openSettings} />;
     default:
+      if (state.device?.deviceType === 'POS') return <CounterApp bridge={bridge} storeName={state.device.storeName} />;
       return state.device ? (
         <DevicePlaceholder device={state.device} configured={state.configured} link={link} />
       ) : (

@@ -56,9 +56,13 @@ test('a new device pairs with a code from the hub and then shows its type', { ti
 
     await page.getByLabel('Eşleştirme kodu').fill(hub.codes.POS);
     await pair.click();
+    // A counter opens its own screen: the cashier's sign-in, then the store with its hub link.
     await heading(page).filter({ hasText: /^Kasa$/ }).waitFor({ timeout: WAIT_MS });
-    await page.getByText('Kasa 2 · Kuvel Demo Kafe').waitFor({ timeout: WAIT_MS });
-    await page.locator('[data-live=LIVE]').waitFor({ timeout: WAIT_MS });
+    await page.getByText("PIN'inizi girin").waitFor({ timeout: WAIT_MS });
+    for (const digit of '1111') await page.getByRole('button', { name: digit, exact: true }).click();
+    await page.getByRole('button', { name: 'Giriş' }).click();
+    await page.getByText('Kuvel Demo Kafe').waitFor({ timeout: WAIT_MS });
+    await page.locator('[data-mode=NORMAL]').waitFor({ timeout: WAIT_MS });
   });
 });
 

@@ -1,0 +1,38 @@
+import { useState } from 'react';
+import type { ProductView } from './catalogTypes';
+import { parseQuantityMilli } from './format';
+
+/** A weight in kg or a count for products sold that way. */
+export function QuantityDialog({
+  product,
+  onAdd,
+  onCancel,
+}: {
+  product: ProductView;
+  onAdd: (quantityMilli: number) => void;
+  onCancel: () => void;
+}) {
+  const [text, setText] = useState('');
+  const label = product.soldBy === 'WEIGHT' ? 'Ağırlık (kg)' : 'Adet';
+  const quantityMilli = parseQuantityMilli(text, product.soldBy === 'COUNT');
+  return (
+    <div className="c-backdrop">
+      <div className="c-dialog" role="dialog" aria-modal="true" aria-label={product.name}>
+        <h2>{product.name}</h2>
+        <label className="c-field">
+          {label}
+          <input inputMode="decimal" autoFocus value={text} onChange={(event) => setText(event.target.value)} />
+        </label>
+        <p className="c-muted">Terazi etiketini okutursanız ağırlık etiketten alınır.</p>
+        <div className="c-dialog-actions">
+          <button type="button" onClick={onCancel}>
+            Vazgeç
+          </button>
+          <button type="button" className="c-primary" disabled={quantityMilli === null} onClick={() => quantityMilli && onAdd(quantityMilli)}>
+            Ekle
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,90 @@
+import { expect, it } from 'vitest';
+import type { CatalogDisplay, ProductView } from './catalogTypes';
+import { blocksOf, groupRule, initialChoices, missingGroups, tapOption, toSelections } from './optionChoice';
+
+const product = (id: string, groups: string[], patch: Partial<ProductView> = {}): ProductView => ({
+  id,
+  code: id,
+  name: id,
+  productType: 'ITEM',
+  modifierGroups: groups.map((groupId) => ({ groupId })),
+  priceMinor: 1000,
+  orderable: true,
+  ...patch,
+});
+
+// A menu: one toast (which has its own sauces, one of three at most) and one drink, no default drink.
+const catalog: CatalogDisplay = {
+  version: 1,
+  hubUrl: '',
+  categories: [],
+  products: [
+    product('menu', ['toast', 'drink'], { productType: 'COMBO' }),
+    product('cheese', ['sauce']),
+    product('mixed', ['sauce']),
+    product('tea', []),
+  ],
+  optionGroups: {
+    toast: {
+      id: 'toast',
+      name: 'Tost',
+      minSelect: 1,
+      maxSelect: 1,
+      options: [
+        { id: 'o-cheese', name: 'Kaşarlı', isDefault: true, linkedProductId: 'cheese' },
+        { id: 'o-mixed', name: 'Karışık', isDefault: false, linkedProductId: 'mixed' },
+      ],
+    },
+    drink: { id: 'drink', name: 'İçecek', minSelect: 1, maxSelect: 1, options: [{ id: 'o-tea', name: 'Çay', isDefault: false, linkedProductId: 'tea' }] },
+    sauce: {
+      id: 'sauce',
+      name: 'Soslar',
+      minSelect: 0,
+      maxSelect: 2,
+      options: [
+        { id: 'ketchup', name: 'Ketçap', isDefault: true },
+        { id: 'mayo', name: 'Mayonez', isDefault: false },
+        { id: 'hot', name: 'Acı', isDefault: false },
+      ],
+    },
+  },
+};
+const menu = catalog.products[0];
+
+it('starts with the defaults, also in the groups of a default that links a product', () => {
+  const choices = initialChoices(catalog, menu);
+  expect(choices).toEqual({ toast: ['o-cheese'], drink: [], 'toast/o-cheese/sauce': ['ketchup'] });
+  expect(blocksOf(catalog, menu, choices).map((b) => [b.key, b.under?.name ?? null])).toEqual([
+    ['toast', null],
+    ['toast/o-cheese/sauce', 'Kaşarlı'],
+    ['drink', null],
+  ]);
+  expect(missingGroups(blocksOf(catalog, menu, choices), choices)).toEqual(['İçecek']);
+});
+
+it('replaces the choice in a group of one, toggles otherwise and ignores a choice beyond the maximum', () => {
+  let choices = initialChoices(catalog, menu);
+  const block = (key: string) => blocksOf(catalog, menu, choices).find((b) => b.key === key)!;
+  const option = (group: string, id: string) => catalog.optionGroups[group].options.find((o) => o.id === id)!;
+
+  choices = tapOption(catalog, choices, block('toast/o-cheese/sauce'), option('sauce', 'mayo'));
+  choices = tapOption(catalog, choices, block('toast/o-cheese/sauce'), option('sauce', 'hot'));
+  expect(choices['toast/o-cheese/sauce']).toEqual(['ketchup', 'mayo']);
+  choices = tapOption(catalog, choices, block('toast/o-cheese/sauce'), option('sauce', 'ketchup'));
+  expect(choices['toast/o-cheese/sauce']).toEqual(['mayo']);
+
+  choices = tapOption(catalog, choices, block('toast'), option('toast', 'o-mixed'));
+  expect(choices.toast).toEqual(['o-mixed']);
+  expect(choices['toast/o-mixed/sauce']).toEqual(['ketchup']);
+  expect(blocksOf(catalog, menu, choices).map((b) => b.key)).toEqual(['toast', 'toast/o-mixed/sauce', 'drink']);
+
+  choices = tapOption(catalog, choices, block('drink'), option('drink', 'o-tea'));
+  expect(toSelections(catalog, menu, choices)).toEqual([
+    { groupId: 'toast', choices: [{ modifierId: 'o-mixed', quantity: 1, children: [{ groupId: 'sauce', choices: [{ modifierId: 'ketchup', quantity: 1, children: [] }] }] }] },
+    { groupId: 'drink', choices: [{ modifierId: 'o-tea', quantity: 1, children: [] }] },
+  ]);
+});
+
+it('names each group rule', () => {
+  expect([groupRule(1, 1), groupRule(2, 3), groupRule(0, 3), groupRule(0, 1)]).toEqual([' · zorunlu', ' · en az 2', ' · en çok 3', ' · isteğe bağlı']);
+});

@@ -1,0 +1,39 @@
+import { expect, it } from 'vitest';
+import { CARD_OVER_REMAINING, guidance, personTenders, pressKey, tenderFor } from './tenders';
+
+it('adds cash up to what remains and keeps what was handed over', () => {
+  expect(tenderFor('CASH', 20000, 12550)).toEqual({ paymentType: 'CASH', amountMinor: 12550, tenderedMinor: 20000 });
+  expect(tenderFor('CASH', 0, 12550)).toEqual({ paymentType: 'CASH', amountMinor: 12550, tenderedMinor: 12550 });
+  expect(tenderFor('CASH', 5000, 12550)).toEqual({ paymentType: 'CASH', amountMinor: 5000, tenderedMinor: 5000 });
+});
+
+it('refuses a card for more than remains, and adds nothing once nothing remains', () => {
+  expect(tenderFor('CARD', 15000, 12550)).toEqual({ refused: CARD_OVER_REMAINING });
+  expect(tenderFor('MEAL_CARD', 0, 12550)).toEqual({ paymentType: 'MEAL_CARD', amountMinor: 12550 });
+  expect(tenderFor('CARD', 100, 0)).toBeNull();
+});
+
+it('types kuruş on the keypad, at most nine digits', () => {
+  const typed = ['1', '2', '5', '00', 'Sil', '0'].reduce(pressKey, '');
+  expect(typed).toBe('12500');
+  expect(pressKey('0', '0')).toBe('');
+  expect(pressKey('123456789', '1')).toBe('123456789');
+});
+
+it('gives each person a card tender, or cash on a delivery check', () => {
+  expect(personTenders([3334, 3333], false)).toEqual([
+    { paymentType: 'CARD', amountMinor: 3334 },
+    { paymentType: 'CARD', amountMinor: 3333 },
+  ]);
+  expect(personTenders([500], true)).toEqual([{ paymentType: 'CASH', amountMinor: 500, tenderedMinor: 500 }]);
+});
+
+it('guides the cashier by what remains', () => {
+  const text = (payable: number, tenders: number, remaining: number, mode: 'ALL' | 'ITEMS' = 'ALL') =>
+    guidance({ payable, tenders, remaining, mode }, (m) => `${m}`);
+  expect(text(0, 0, 0, 'ITEMS')).toBe('Ödenecek ürünleri seçin.');
+  expect(text(0, 0, 0)).toBe('Ödenecek bir şey kalmadı.');
+  expect(text(100, 1, 40)).toBe('Kalan 40 için ödeme ekleyin.');
+  expect(text(100, 2, -5)).toBe('Ödemeler tutarı aşıyor; birini silin.');
+  expect(text(100, 1, 0)).toBe('');
+});
