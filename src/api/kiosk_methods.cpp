@@ -1,4 +1,5 @@
 #include "api/kiosk_methods.h"
+#include "api/order_item_params.h"
 
 #include "base/hub_route.h"
 #include "base/instant.h"
@@ -34,37 +35,10 @@ struct KioskState {
   std::optional<staff::KioskPerson> person;
 };
 
-domain::Selections selectionsOf(const json::value* value);
-
-std::vector<domain::OptionChoice> choicesOf(const json::array& list) {
-  std::vector<domain::OptionChoice> choices;
-  for (const auto& entry : list) {
-    json::value record = entry;
-    choices.push_back({textAt(record, "modifierId").value_or(""), integerAt(record, "quantity").value_or(1), selectionsOf(memberOf(record, "children"))});
-  }
-  return choices;
-}
-
-domain::Selections selectionsOf(const json::value* value) {
-  domain::Selections selections;
-  if (!value || !value->is_array()) return selections;
-  for (const auto& group : value->get_array()) {
-    const auto choices = arrayAt(group, "choices");
-    selections.emplace_back(textAt(group, "groupId").value_or(""), choices ? choicesOf(*choices) : std::vector<domain::OptionChoice>{});
-  }
-  return selections;
-}
-
 std::optional<domain::OrderItemInput> itemOf(const json::object& params) {
   const auto* item = params.if_contains("item");
   if (!item || !item->is_object()) return std::nullopt;
-  domain::OrderItemInput input;
-  input.productId = textAt(*item, "productId").value_or("");
-  input.quantity = integerAt(*item, "quantity").value_or(1);
-  input.quantityMilli = integerAt(*item, "quantityMilli");
-  input.selections = selectionsOf(memberOf(*item, "selections"));
-  input.note = textAt(*item, "note");
-  return input;
+  return orderItemOf(item->get_object());
 }
 
 json::object pricedJson(const sync::PricedItem& priced) {

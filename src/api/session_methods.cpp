@@ -1,4 +1,5 @@
 #include "api/counter_methods.h"
+#include "api/order_item_params.h"
 
 #include "domain/check_json.h"
 
@@ -12,32 +13,6 @@ namespace {
 constexpr auto text = textParam;
 constexpr auto integer = integerParam;
 
-
-domain::Selections selectionsOf(const json::value* value);
-
-std::vector<domain::OptionChoice> choicesOf(const json::value& list) {
-  std::vector<domain::OptionChoice> choices;
-  if (!list.is_array()) return choices;
-  for (const auto& item : list.get_array()) {
-    if (!item.is_object()) continue;
-    const auto& record = item.get_object();
-    choices.push_back({text(record, "modifierId").value_or(""), integer(record, "quantity").value_or(1), selectionsOf(record.if_contains("children"))});
-  }
-  return choices;
-}
-
-// [{groupId, choices: [{modifierId, quantity?, children?}]}]
-domain::Selections selectionsOf(const json::value* value) {
-  domain::Selections selections;
-  if (!value || !value->is_array()) return selections;
-  for (const auto& item : value->get_array()) {
-    if (!item.is_object()) continue;
-    const auto& record = item.get_object();
-    const auto* choices = record.if_contains("choices");
-    selections.emplace_back(text(record, "groupId").value_or(""), choices ? choicesOf(*choices) : std::vector<domain::OptionChoice>{});
-  }
-  return selections;
-}
 
 domain::DiscountRequest discountOf(const json::object& params) {
   domain::DiscountRequest request;
@@ -80,16 +55,12 @@ std::optional<domain::SessionCustomer> customerOf(const json::value* value) {
   return customer;
 }
 
+// The item of `params.item`, else of `params` itself; a scanned scale label's amount comes with it.
 domain::OrderItemInput itemOf(const json::object& params) {
   const auto* item = params.if_contains("item");
   const auto& record = item && item->is_object() ? item->get_object() : params;
-  domain::OrderItemInput input;
-  input.productId = text(record, "productId").value_or("");
-  input.quantity = integer(record, "quantity").value_or(1);
-  input.quantityMilli = integer(record, "quantityMilli");
+  domain::OrderItemInput input = orderItemOf(record);
   input.labelAmountMinor = integer(record, "labelAmountMinor");
-  input.selections = selectionsOf(record.if_contains("selections"));
-  input.note = text(record, "note");
   return input;
 }
 
