@@ -22,11 +22,6 @@ namespace {
 json::object done(std::string message) { return {{"ok", true}, {"message", std::move(message)}}; }
 json::object refused(std::string message) { return {{"ok", false}, {"message", std::move(message)}}; }
 
-std::string member(const json::object& record, const char* name) {
-  const auto* value = record.if_contains(name);
-  return value && value->is_string() ? std::string(value->get_string()) : std::string();
-}
-
 json::value summaryOf(const std::optional<json::object>& pairing) {
   return pairing ? json::value(runtime::pairingSummary(*pairing)) : json::value(nullptr);
 }
@@ -112,7 +107,7 @@ void addPrinterMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host) {
     const auto printer = chosen(params);
     if (!printer) return reply.result(refused("Önce bir yazıcı seçin."));
     const auto paired = boot.activation().pairing();
-    std::string store = paired ? member(*paired, "storeName") : std::string();
+    std::string store = paired ? textOr(*paired, "storeName") : std::string();
     if (store.empty()) store = "Rimo";
     runtime::printTestSlip(host, *printer, store, printReply(reply, "Deneme fişi gönderildi."));
   });
@@ -127,7 +122,7 @@ void addUpdateMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host) {
   auto address = [&boot]() -> std::optional<std::string> {
     const auto paired = boot.activation().pairing();
     if (!paired) return std::nullopt;
-    return runtime::updateAddress(member(*paired, "cloudUrl"));
+    return runtime::updateAddress(textOr(*paired, "cloudUrl"));
   };
   api.add("device.updateCheck", [&host, address](const json::object&, Reply reply) {
     const auto endpoint = address();
@@ -136,8 +131,8 @@ void addUpdateMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host) {
       if (!outcome.ok()) return reply.result(refused("Denetlenemedi: " + outcome.error));
       const auto* release = outcome.value->if_object();
       if (!release) return reply.result(json::object{{"ok", true}, {"update", false}, {"message", "Uygulama güncel."}});
-      std::string message = "Yeni sürüm: " + member(*release, "version");
-      if (const std::string notes = member(*release, "notes"); !notes.empty()) message += " · " + notes;
+      std::string message = "Yeni sürüm: " + textOr(*release, "version");
+      if (const std::string notes = textOr(*release, "notes"); !notes.empty()) message += " · " + notes;
       reply.result(json::object{{"ok", true}, {"update", true}, {"message", message}});
     });
   });
@@ -173,7 +168,7 @@ std::vector<fiscal::BridgeEndpoint> knownBridges(runtime::Boot& boot, KeyValueSt
 // The bridge to try: the address typed on the screen, else the first known one. A stored key goes
 // only to the address it was stored with; a typed key wins.
 std::optional<fiscal::BridgeEndpoint> bridgeToTry(const json::object& params, const std::vector<fiscal::BridgeEndpoint>& known) {
-  fiscal::BridgeEndpoint bridge{fiscal::cleanBridgeUrl(member(params, "bridgeUrl")), member(params, "token")};
+  fiscal::BridgeEndpoint bridge{fiscal::cleanBridgeUrl(textOr(params, "bridgeUrl")), textOr(params, "token")};
   if (bridge.url.empty() && !known.empty()) bridge.url = known.front().url;
   if (bridge.url.empty()) return std::nullopt;
   for (const auto& stored : known) {
@@ -194,10 +189,10 @@ json::object bridgeTestAnswer(int status, const json::value& info) {
   const auto* connected = record ? record->if_contains("Connected") : nullptr;
   if (connected && connected->is_bool() && connected->get_bool()) {
     answer["ok"] = true;
-    answer["message"] = "Yazarkasa bağlı (" + (record ? member(*record, "SerialNo") : std::string()) + ")";
+    answer["message"] = "Yazarkasa bağlı (" + (record ? textOr(*record, "SerialNo") : std::string()) + ")";
   } else {
     answer["ok"] = false;
-    answer["message"] = "Köprü çalışıyor, yazarkasa bağlı değil: " + (record ? member(*record, "Message") : std::string());
+    answer["message"] = "Köprü çalışıyor, yazarkasa bağlı değil: " + (record ? textOr(*record, "Message") : std::string());
   }
   return answer;
 }

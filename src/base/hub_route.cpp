@@ -36,6 +36,11 @@ std::optional<std::string> textAt(const json::value& body, std::string_view name
   return std::string(value->get_string());
 }
 
+std::string textOr(const json::object& record, std::string_view name) {
+  const auto* value = record.if_contains(name);
+  return value && value->is_string() ? std::string(value->get_string()) : std::string();
+}
+
 std::optional<std::int64_t> integerAt(const json::value& body, std::string_view name) {
   const auto* value = memberOf(body, name);
   if (!value) return std::nullopt;

@@ -109,6 +109,8 @@ private:
 // Reading answers: a member of a JSON object, or nothing when absent or of another kind.
 const boost::json::value* memberOf(const boost::json::value& body, std::string_view name);
 std::optional<std::string> textAt(const boost::json::value& body, std::string_view name);
+// The text member of a record, or "" when it is absent or not a text.
+std::string textOr(const boost::json::object& record, std::string_view name);
 std::optional<std::int64_t> integerAt(const boost::json::value& body, std::string_view name);
 std::optional<bool> booleanAt(const boost::json::value& body, std::string_view name);
 std::optional<boost::json::array> arrayAt(const boost::json::value& body, std::string_view name);

@@ -1,5 +1,6 @@
 #include "runtime/boot.h"
 
+#include "base/hub_route.h"
 #include "base/log.h"
 #include "catalog/settings.h"
 #include "fiscal/bridge_exchange.h"
@@ -14,11 +15,6 @@ namespace json = boost::json;
 namespace kuvel::runtime {
 namespace {
 
-std::string member(const json::object& record, const char* name) {
-  const auto* value = record.if_contains(name);
-  return value && value->is_string() ? std::string(value->get_string()) : std::string();
-}
-
 std::string upperTail(const std::string& text, std::size_t n) {
   std::string tail = text.size() > n ? text.substr(text.size() - n) : text;
   for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -27,13 +23,13 @@ std::string upperTail(const std::string& text, std::size_t n) {
 
 UpdateWindow updateWindowFor(const json::object& pairing) {
   ResolutionContext context;
-  context.tenantId = member(pairing, "tenantId");
-  context.storeId = member(pairing, "storeId");
-  context.deviceId = member(pairing, "deviceId");
+  context.tenantId = textOr(pairing, "tenantId");
+  context.storeId = textOr(pairing, "storeId");
+  context.deviceId = textOr(pairing, "deviceId");
   const auto window = resolveSetting("device.update_window", {}, context);
   const auto* record = window.if_object();
   if (!record) return {"03:00", "05:00"};
-  return {member(*record, "start"), member(*record, "end")};
+  return {textOr(*record, "start"), textOr(*record, "end")};
 }
 
 // A variable of the process environment, when set and not empty.
@@ -76,13 +72,13 @@ const char* bootScreenName(BootScreen screen) {
 }
 
 json::object pairingSummary(const json::object& pairing) {
-  const std::string type = member(pairing, "deviceType");
+  const std::string type = textOr(pairing, "deviceType");
   return {{"deviceType", type},
           {"label", deviceTypeLabel(type)},
-          {"deviceName", member(pairing, "deviceName")},
-          {"storeName", member(pairing, "storeName")},
-          {"hubUrl", member(pairing, "hubUrl")},
-          {"deviceNo", upperTail(member(pairing, "deviceId"), 6)}};
+          {"deviceName", textOr(pairing, "deviceName")},
+          {"storeName", textOr(pairing, "storeName")},
+          {"hubUrl", textOr(pairing, "hubUrl")},
+          {"deviceNo", upperTail(textOr(pairing, "deviceId"), 6)}};
 }
 
 Boot::Boot(BootServices services, std::optional<AutoPair> autoPair)
@@ -93,7 +89,7 @@ Boot::~Boot() {
   stopDevice();
 }
 
-std::string Boot::type() const { return pairing_ ? member(*pairing_, "deviceType") : std::string(); }
+std::string Boot::type() const { return pairing_ ? textOr(*pairing_, "deviceType") : std::string(); }
 
 void Boot::start() {
   const auto generation = ++generation_;
@@ -153,7 +149,7 @@ void Boot::refreshThenDispatch(std::uint64_t generation, json::object stored) {
 
 void Boot::dispatch(std::uint64_t generation, json::object pairing) {
   pairing_ = std::move(pairing);
-  if (member(*pairing_, "hubUrl").empty()) return show(BootScreen::SETTINGS);
+  if (textOr(*pairing_, "hubUrl").empty()) return show(BootScreen::SETTINGS);
   const json::object started = *pairing_;
   watcher_ = std::make_unique<ProfileWatcher>(
       services_.scheduler, activity_,
@@ -184,10 +180,10 @@ void Boot::startDevice(const json::object& pairing) {
     if (const auto failure = services_.shell.setStartAtLogOn(wanted); !failure.empty()) logLine(LogLevel::Warn, "autostart: " + failure);
   }
   updates_ = std::make_unique<UpdateScheduler>(services_.host, services_.scheduler, services_.clock, activity_, updateWindowFor(pairing),
-                                               updateAddress(member(pairing, "cloudUrl")));
+                                               updateAddress(textOr(pairing, "cloudUrl")));
   updates_->start();
 
-  const std::string type = member(pairing, "deviceType");
+  const std::string type = textOr(pairing, "deviceType");
   if (type == "POS") {
     startSaleRuntime(pairing, true);
   } else if (type == "WAITER_HANDHELD") {

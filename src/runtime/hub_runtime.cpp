@@ -1,6 +1,7 @@
 #include "runtime/hub_runtime.h"
 
 #include "base/base64.h"
+#include "base/hub_route.h"
 #include "base/log.h"
 #include "catalog/fallback_catalog.h"
 
@@ -8,11 +9,6 @@ namespace json = boost::json;
 
 namespace kuvel::runtime {
 namespace {
-
-std::string member(const json::object& record, const char* name) {
-  const auto* value = record.if_contains(name);
-  return value && value->is_string() ? std::string(value->get_string()) : std::string();
-}
 
 const char* liveName(sync::LiveLink::Status status) {
   switch (status) {
@@ -33,8 +29,8 @@ Ed25519Signer signerFrom(const std::string& deviceKey) {
 } // namespace
 
 DeviceSettings deviceSettingsFrom(const json::object& pairing) {
-  return {member(pairing, "hubUrl"), member(pairing, "tenantId"), member(pairing, "storeId"),
-          member(pairing, "deviceId"), member(pairing, "privateKey"), member(pairing, "qrKey")};
+  return {textOr(pairing, "hubUrl"), textOr(pairing, "tenantId"), textOr(pairing, "storeId"),
+          textOr(pairing, "deviceId"), textOr(pairing, "privateKey"), textOr(pairing, "qrKey")};
 }
 
 HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& clock, KeyValueStore& store, const DeviceSettings& settings, Parts parts)

@@ -2,6 +2,7 @@
 
 #include "base/base64.h"
 #include "base/ed25519.h"
+#include "base/hub_route.h"
 #include "base/instant.h"
 #include "base/turkish_text.h"
 #include "sync/request_signing.h"
@@ -29,11 +30,7 @@ std::string upperAscii(std::string text) {
   return text;
 }
 
-std::string member(const json::value& body, const char* name) {
-  const auto* o = body.if_object();
-  const auto* v = o ? o->if_contains(name) : nullptr;
-  return v && v->is_string() ? std::string(v->get_string()) : std::string();
-}
+std::string member(const json::value& body, const char* name) { return textAt(body, name).value_or(""); }
 
 // The relay's answer {status, body}: the body text read as JSON (null when it is not).
 struct Relayed {
