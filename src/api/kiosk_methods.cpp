@@ -1,5 +1,5 @@
 #include "api/kiosk_methods.h"
-#include "api/order_item_params.h"
+#include "api/sale_params.h"
 
 #include "base/hub_route.h"
 #include "base/instant.h"

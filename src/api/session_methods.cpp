@@ -1,5 +1,5 @@
 #include "api/counter_methods.h"
-#include "api/order_item_params.h"
+#include "api/sale_params.h"
 
 #include "domain/check_json.h"
 
@@ -30,29 +30,6 @@ staff::DiscountAmounts discountAmounts(const domain::CashierSession& session, co
   domain::DiscountRequest whole = request;
   whole.comp = true;
   return {session.discountAmount(request), session.discountAmount(whole)};
-}
-
-domain::CustomerAddress addressOf(const json::object& record) {
-  return {text(record, "id").value_or(""), text(record, "line").value_or(""), text(record, "district"), text(record, "city"),
-          text(record, "directions")};
-}
-
-// {id, fullName, phone?, addresses?, billing?}; nothing without an id and a name.
-std::optional<domain::SessionCustomer> customerOf(const json::value* value) {
-  if (!value || !value->is_object()) return std::nullopt;
-  const auto& record = value->get_object();
-  domain::SessionCustomer customer;
-  customer.id = text(record, "id").value_or("");
-  customer.fullName = text(record, "fullName").value_or("");
-  if (customer.id.empty() || customer.fullName.empty()) return std::nullopt;
-  customer.phone = text(record, "phone");
-  if (const auto* addresses = record.if_contains("addresses"); addresses && addresses->is_array()) {
-    for (const auto& address : addresses->get_array()) {
-      if (address.is_object()) customer.addresses.push_back(addressOf(address.get_object()));
-    }
-  }
-  if (const auto* billing = record.if_contains("billing"); billing && billing->is_object()) customer.billing = billing->get_object();
-  return customer;
 }
 
 // The item of `params.item`, else of `params` itself; a scanned scale label's amount comes with it.

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "api/app_methods.h"
+#include "api/counter_extra_methods.h"
 #include "api/counter_methods.h"
 #include "api/counter_screen_methods.h"
 #include "api/device_methods.h"
@@ -163,6 +164,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
     api::addKioskMethods(api, boot);
     api::addCounterMethods(api, boot);
     api::addCounterScreenMethods(api, boot);
+    api::addCounterExtraMethods(api, boot, hostPort, store);
     boot.start();
   });
 

@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { createActions } from './actions';
 import { ApprovalDialog } from './ApprovalDialog';
+import { CallCards } from './CallCards';
+import { mergeCalls, type IncomingCall } from './calls';
 import { request, type ApprovalRequest, type CounterBridge } from './counterApi';
 import { Header } from './Header';
 import { useNotice } from './notice';
@@ -25,6 +27,7 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
   const [approval, setApproval] = useState<PendingApproval | null>(null);
   const [section, setSection] = useState<SectionId | 'pay'>('sell');
   const [now, setNow] = useState(() => new Date());
+  const [calls, setCalls] = useState<IncomingCall[]>([]);
 
   const ask = useCallback(
     (req: ApprovalRequest) => new Promise<Result<Record<string, unknown>>>((resolve) => setApproval({ request: req, resolve })),
@@ -59,6 +62,15 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
       window.removeEventListener('kuvel:auto-z', onWindow);
     };
   }, [bridge, notify]);
+
+  useEffect(
+    () =>
+      bridge.subscribe('calls.incoming', (data) => {
+        const batch = (data as { calls?: IncomingCall[] }).calls ?? [];
+        if (batch.length > 0) setCalls((held) => mergeCalls(held, batch));
+      }),
+    [bridge],
+  );
 
   // The system's back gesture returns to the sale section instead of leaving the page.
   useEffect(() => {
@@ -143,6 +155,12 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
           </div>
         )}
       </div>
+      <CallCards
+        actions={actions}
+        calls={calls}
+        onDismiss={(seq) => setCalls((held) => held.filter((call) => call.seq !== seq))}
+        onOpened={() => setSection('sell')}
+      />
       {notice && (
         <div key={notice.serial} className={`c-notice c-notice-${notice.kind}`} role="status" data-kind={notice.kind}>
           {notice.text}

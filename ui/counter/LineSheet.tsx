@@ -2,7 +2,9 @@ import { useState } from 'react';
 import type { Actions } from './actions';
 import { LINE_DISCOUNT_PERCENTS, VOID_REASONS } from './checkLabels';
 import { DiscountPicker, type DiscountChoice } from './DiscountPicker';
+import type { NoteGroupView } from './catalogTypes';
 import { money } from './format';
+import { NoteChips } from './NoteChips';
 import type { TicketLine } from './ticketTypes';
 
 const NOTE_MAX = 120;
@@ -10,7 +12,17 @@ const NOTE_MAX = 120;
 type Page = 'main' | 'note' | 'discount' | 'void';
 
 /** What can be done to one line: quantity, note, discount, comp, void. */
-export function LineSheet({ actions, line, onClose }: { actions: Actions; line: TicketLine; onClose: () => void }) {
+export function LineSheet({
+  actions,
+  line,
+  noteGroups,
+  onClose,
+}: {
+  actions: Actions;
+  line: TicketLine;
+  noteGroups: NoteGroupView[];
+  onClose: () => void;
+}) {
   const [page, setPage] = useState<Page>('main');
   const [note, setNote] = useState(line.note ?? '');
   const [busy, setBusy] = useState(false);
@@ -71,6 +83,7 @@ export function LineSheet({ actions, line, onClose }: { actions: Actions; line: 
             void act('session.updateLine', { note: note.trim() }, 'Not kaydedildi');
           }}
         >
+          <NoteChips groups={noteGroups} note={note} max={NOTE_MAX} onChange={setNote} />
           <label className="c-field">
             Not
             <input autoFocus maxLength={NOTE_MAX} value={note} onChange={(event) => setNote(event.target.value)} />

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'react';
 import type { Actions } from './actions';
 import type { CatalogDisplay, ProductView } from './catalogTypes';
 import { money } from './format';
-import { toggleNote } from './notes';
+import { NoteChips } from './NoteChips';
 import { blocksOf, groupRule, initialChoices, missingGroups, tapOption, toSelections } from './optionChoice';
 
 const NOTE_MAX = 120;
@@ -83,17 +83,7 @@ export function OptionsDialog({
             );
           })}
         </div>
-        {noteGroups.length > 0 && (
-          <div className="c-note-chips">
-            {noteGroups.flatMap((group) =>
-              group.notes.map((phrase) => (
-                <button key={`${group.name}:${phrase}`} type="button" className="c-chip" onClick={() => setNote((held) => toggleNote(held, phrase, NOTE_MAX))}>
-                  {phrase}
-                </button>
-              )),
-            )}
-          </div>
-        )}
+        <NoteChips groups={noteGroups} note={note} max={NOTE_MAX} onChange={setNote} />
         <label className="c-field">
           Not (mutfağa gider)
           <input value={note} maxLength={NOTE_MAX} onChange={(event) => setNote(event.target.value)} />

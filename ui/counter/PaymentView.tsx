@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Actions } from './actions';
 import { PAYMENT_LABELS } from './checkLabels';
+import { CustomerDialog } from './CustomerDialog';
+import type { Account } from './customers';
 import { elapsedText, money, moneyShort, quantityText } from './format';
-import { guidance, personTenders, pressKey, tenderFor, typedMinor, type SplitMode, type Tender } from './tenders';
+import { accountAmount, guidance, personTenders, pressKey, tenderFor, typedMinor, type SplitMode, type Tender } from './tenders';
 import type { Ticket } from './ticketTypes';
 import type { CounterConfig } from './useCounterData';
 
@@ -15,6 +17,43 @@ interface Plan {
   changeMinor: number;
   shares: number[];
   inFlightMinor: number;
+}
+
+/** The check's customer's points as the core read them from the hub. */
+interface Loyalty {
+  known: boolean;
+  customerName?: string;
+  points?: number;
+  balanceMinor?: number;
+  redeemablePoints?: number;
+  redeemableMinor?: number;
+}
+
+/** The meal-card firms and the wireless-terminal link of this counter. */
+interface PaymentOptions {
+  mealCardFirms: { code: string; name: string }[];
+  tsmMode: string;
+  onDevice: boolean;
+}
+
+interface AccountCharge {
+  account: Account & { riskAction?: string };
+  risk: 'PASS' | 'WARN' | 'BLOCK';
+  overMinor: number;
+}
+
+interface TsmAnswer {
+  message: string;
+  closed?: boolean;
+  name?: string;
+  data?: unknown;
+  check?: { totals: { dueMinor: number } } | null;
+}
+
+/** A question the cashier answers before the view goes on. */
+interface Question {
+  text: string;
+  onYes: () => void;
 }
 
 interface PayAnswer {
@@ -33,6 +72,7 @@ const METHODS: { type: string; sub: string }[] = [
   { type: 'CASH', sub: 'Para üstü hesaplanır' },
   { type: 'CARD', sub: 'Yazar kasa POS' },
   { type: 'MEAL_CARD', sub: 'Multinet · Pluxee · Edenred · Setcard' },
+  { type: 'ON_ACCOUNT', sub: 'Cari seçip borcuna yazılır' },
 ];
 const QUICK = [20000, 50000, 100000, 200000];
 const KEYS = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '00', '0', 'Sil'];
@@ -62,10 +102,32 @@ export function PaymentView({
   const [plan, setPlan] = useState<Plan | null>(null);
   const [inFlight, setInFlight] = useState(false);
   const [confirmDrop, setConfirmDrop] = useState(false);
+  const [loyalty, setLoyalty] = useState<Loyalty | null>(null);
+  const [voucherCode, setVoucherCode] = useState('');
+  const [redeeming, setRedeeming] = useState(false);
+  const [options, setOptions] = useState<PaymentOptions>({ mealCardFirms: [], tsmMode: 'OFF', onDevice: false });
+  const [choosingFirm, setChoosingFirm] = useState<Tender | null>(null);
+  const [choosingAccount, setChoosingAccount] = useState<number | null>(null); // the amount to charge
+  const [question, setQuestion] = useState<Question | null>(null);
+  const [tsmBusy, setTsmBusy] = useState<'send' | 'collect' | null>(null);
   const planGeneration = useRef(0);
 
   const lineIds = mode === 'ITEMS' ? selected : null;
   const methods = METHODS.filter((m) => config.payments?.[m.type] !== false && !(delivery && m.type === 'CARD'));
+  // A person's share is never charged to an account: that needs the account chosen first.
+  const personMethods = methods.filter((m) => m.type !== 'ON_ACCOUNT');
+  const checkAccountId = typeof check.customer?.accountId === 'string' ? check.customer.accountId : null;
+  const checkCustomerName = typeof check.customer?.name === 'string' ? check.customer.name : null;
+  const methodSub = (m: { type: string; sub: string }) =>
+    m.type === 'ON_ACCOUNT' && checkAccountId && checkCustomerName ? `${checkCustomerName} borcuna` : m.sub;
+
+  const readOptions = useCallback(async () => {
+    const answer = await actions.read<PaymentOptions>('counter.paymentOptions');
+    if (answer.ok) setOptions(answer);
+  }, [actions]);
+  useEffect(() => {
+    void readOptions();
+  }, [readOptions]);
 
   const readPlan = useCallback(
     async (withTenders: Tender[], withPersons: number) => {
@@ -89,6 +151,35 @@ export function PaymentView({
     setInFlight(any);
     return any;
   }, [actions]);
+
+  const hasPhone = typeof check.customer?.phone === 'string' && check.customer.phone !== '';
+  useEffect(() => {
+    if (!hasPhone) {
+      setLoyalty(null);
+      return;
+    }
+    void actions.read<Loyalty>('counter.loyalty').then((answer) => setLoyalty(answer.ok ? answer : null));
+  }, [actions, hasPhone, check.customer?.customerId, check.totals.dueMinor]);
+
+  const redeem = async (method: string, params: Record<string, unknown>, text: (discountMinor: number) => string) => {
+    setRedeeming(true);
+    setError('');
+    const answer = await actions.quiet<{ discountMinor: number }>(method, params);
+    setRedeeming(false);
+    if (!answer.ok) {
+      setError(answer.message);
+      return false;
+    }
+    actions.notify('ok', text(answer.discountMinor));
+    return true;
+  };
+
+  const useVoucher = async () => {
+    if (await redeem('counter.redeemVoucher', { code: voucherCode.trim() }, (off) => `Hediye çeki kullanıldı · −${money(off)}`)) setVoucherCode('');
+  };
+
+  const usePoints = (points: number) =>
+    void redeem('counter.redeemPoints', { points }, (off) => `${points} puan kullanıldı · −${money(off)}`);
 
   // On opening: campaigns once, then a silent device query when payments are in flight.
   const opened = useRef(false);
@@ -129,17 +220,104 @@ export function PaymentView({
     if (fresh.ok) setTenders(personTenders(fresh.shares, delivery));
   };
 
+  const takeTender = (tender: Tender) => {
+    setError('');
+    setTenders((held) => [...held, tender]);
+    setTyped('');
+  };
+
   const addTender = (paymentType: string) => {
     if (!plan) return;
+    if (paymentType === 'ON_ACCOUNT') return void chargeAccount();
     const tender = tenderFor(paymentType, typedMinor(typed), plan.remainingMinor);
     if (!tender) return;
     if ('refused' in tender) {
       setError(tender.refused);
       return;
     }
+    if (paymentType === 'MEAL_CARD' && options.mealCardFirms.length > 0) setChoosingFirm(tender);
+    else takeTender(tender);
+  };
+
+  // A charge to the check's account, else to one the cashier chooses; the risk limit decides.
+  const chargeAccount = async () => {
+    const amount = accountAmount(typedMinor(typed), plan?.remainingMinor ?? 0);
+    if (typeof amount !== 'number') {
+      setError(amount.refused);
+      return;
+    }
+    if (checkAccountId) await weighCharge(checkAccountId, amount);
+    else setChoosingAccount(amount);
+  };
+
+  const accountChosen = (account: Account, amount: number) => {
+    setChoosingAccount(null);
+    const attachAndCharge = async () => {
+      if (account.id !== checkAccountId) {
+        const attached = await actions.quiet('session.account', { account });
+        if (!attached.ok) {
+          setError(attached.message);
+          return;
+        }
+      }
+      await weighCharge(account.id, amount);
+    };
+    if (checkCustomerName && account.id !== checkAccountId)
+      setQuestion({
+        text: `Adisyonun müşterisi ${checkCustomerName}. Müşteri ${account.title} (cari) olarak değiştirilsin mi? Fatura bu cari adına kesilir.`,
+        onYes: () => void attachAndCharge(),
+      });
+    else void attachAndCharge();
+  };
+
+  const weighCharge = async (accountId: string, amount: number) => {
+    const answer = await actions.read<AccountCharge>('counter.accountCharge', { accountId, amountMinor: amount });
+    if (!answer.ok) {
+      setError(answer.message);
+      return;
+    }
+    const { account, risk, overMinor } = answer;
+    const tender: Tender = { paymentType: 'ON_ACCOUNT', amountMinor: amount, accountId: account.id, accountTitle: account.title };
+    const limit = money(account.riskLimitMinor ?? 0);
+    if (risk === 'BLOCK') setError(`${account.title}: risk limiti (${limit}) ${money(overMinor)} aşılıyor; veresiye yazılamaz.`);
+    else if (risk === 'WARN')
+      setQuestion({ text: `${account.title}: risk limiti (${limit}) ${money(overMinor)} aşılıyor. Yine de cariye yazılsın mı?`, onYes: () => takeTender(tender) });
+    else takeTender(tender);
+  };
+
+  const sendToRegister = async () => {
+    setTsmBusy('send');
     setError('');
-    setTenders((held) => [...held, tender]);
-    setTyped('');
+    const answer = await actions.quiet<TsmAnswer>('counter.tsmSend');
+    setTsmBusy(null);
+    if (!answer.ok) {
+      setError(answer.message);
+      return;
+    }
+    const warnings = Array.isArray(answer.data) ? answer.data.map((w) => (typeof w === 'string' ? w : String((w as { message?: string }).message ?? ''))) : [];
+    actions.notify(
+      'ok',
+      `${answer.name ?? ''} yazarkasaya gönderildi; ödeme yazarkasada alınacak.${warnings.length > 0 ? ` Bazı cihazlara gitmedi: ${warnings.join(' · ')}` : ''}`,
+    );
+    onClose();
+  };
+
+  const collectFromRegister = async () => {
+    setTsmBusy('collect');
+    setError('');
+    const answer = await actions.quiet<TsmAnswer>('counter.tsmCollect');
+    setTsmBusy(null);
+    await readOptions();
+    if (!answer.ok) {
+      setError(answer.message);
+      return;
+    }
+    if (answer.closed) {
+      actions.notify('ok', answer.message);
+      onClose();
+      return;
+    }
+    actions.notify('ok', `${answer.message}. Kalan ${money(answer.check?.totals.dueMinor ?? 0)}`);
   };
 
   const toggleLine = (lineId: string) =>
@@ -170,6 +348,10 @@ export function PaymentView({
     if (answer.closed) {
       actions.notify('ok', `#${answer.displayNumber ?? check.displayNumber} ödendi${changeText}`);
       onClose();
+      if (config.printing?.autoPrintCheck) {
+        const printed = await actions.read('counter.printCheck', { checkId: check.id, automatic: true });
+        if (!printed.ok) actions.notify('bad', printed.message);
+      }
       return;
     }
     actions.notify('ok', `Fiş kesildi${changeText}. Kalan ${money(answer.check?.totals.dueMinor ?? 0)}`);
@@ -218,6 +400,9 @@ export function PaymentView({
   const remaining = plan?.remainingMinor ?? 0;
   const payable = plan?.payableMinor ?? 0;
   const canPay = busy === null && !inFlight && payable > 0 && tenders.length > 0 && remaining === 0;
+  const tsmOn = options.tsmMode !== 'OFF';
+  const collectInstead = tsmOn && options.onDevice && tenders.length === 0 && !inFlight;
+  const firmName = (code: string | undefined) => options.mealCardFirms.find((firm) => firm.code === code)?.name ?? code;
   const lines = ticket.lines;
 
   return (
@@ -282,6 +467,29 @@ export function PaymentView({
             <dd data-testid="payable">{money(payable)}</dd>
           </div>
         </dl>
+        {loyalty?.known && (
+          <p className="c-muted" data-testid="loyalty">
+            {loyalty.customerName} · {loyalty.points} puan ({money(loyalty.balanceMinor ?? 0)})
+          </p>
+        )}
+        {mode === 'ALL' && tenders.length === 0 && (
+          <div className="c-redeem">
+            {loyalty?.known && (loyalty.redeemablePoints ?? 0) > 0 && (
+              <button type="button" disabled={busy !== null || redeeming} onClick={() => usePoints(loyalty.redeemablePoints ?? 0)}>
+                {loyalty.redeemablePoints} puan kullan (−{money(loyalty.redeemableMinor ?? 0)})
+              </button>
+            )}
+            <input
+              aria-label="Hediye çeki kodu"
+              placeholder="Hediye çeki kodu (HC-…)"
+              value={voucherCode}
+              onChange={(event) => setVoucherCode(event.target.value.toUpperCase())}
+            />
+            <button type="button" disabled={busy !== null || redeeming || voucherCode.trim().length < 4} onClick={() => void useVoucher()}>
+              Çeki kullan
+            </button>
+          </div>
+        )}
       </section>
 
       <section className="c-pay-middle">
@@ -310,7 +518,7 @@ export function PaymentView({
             {methods.map((m) => (
               <button key={m.type} type="button" className="c-method" disabled={busy !== null || remaining <= 0} onClick={() => addTender(m.type)}>
                 <b>{PAYMENT_LABELS[m.type]}</b>
-                <small>{m.sub}</small>
+                <small>{methodSub(m)}</small>
               </button>
             ))}
           </div>
@@ -341,7 +549,7 @@ export function PaymentView({
                       );
                     }}
                   >
-                    {methods.map((m) => (
+                    {personMethods.map((m) => (
                       <option key={m.type} value={m.type}>
                         {PAYMENT_LABELS[m.type]}
                       </option>
@@ -349,7 +557,11 @@ export function PaymentView({
                   </select>
                 </label>
               ) : (
-                <span>{PAYMENT_LABELS[tender.paymentType] ?? tender.paymentType}</span>
+                <span>
+                  {PAYMENT_LABELS[tender.paymentType] ?? tender.paymentType}
+                  {tender.provider ? ` · ${firmName(tender.provider)}` : ''}
+                  {tender.accountTitle ? ` · ${tender.accountTitle}` : ''}
+                </span>
               )}
               {tender.tenderedMinor !== undefined && tender.tenderedMinor > tender.amountMinor && <span> · alınan {money(tender.tenderedMinor)}</span>}
               <b data-testid="tender-amount">{money(tender.amountMinor)}</b>
@@ -398,15 +610,94 @@ export function PaymentView({
             </button>
           </div>
         )}
+        {question && (
+          <div className="c-confirm" role="alertdialog" aria-label="Onay">
+            <p>{question.text}</p>
+            <button type="button" onClick={() => setQuestion(null)}>
+              Vazgeç
+            </button>
+            <button
+              type="button"
+              className="c-primary"
+              onClick={() => {
+                const { onYes } = question;
+                setQuestion(null);
+                onYes();
+              }}
+            >
+              Evet
+            </button>
+          </div>
+        )}
+        {choosingFirm && (
+          <div className="c-confirm" role="alertdialog" aria-label="Yemek kartı firması">
+            {options.mealCardFirms.map((firm) => (
+              <button
+                key={firm.code}
+                type="button"
+                onClick={() => {
+                  takeTender({ ...choosingFirm, provider: firm.code });
+                  setChoosingFirm(null);
+                }}
+              >
+                {firm.name}
+              </button>
+            ))}
+            <button
+              type="button"
+              onClick={() => {
+                takeTender(choosingFirm);
+                setChoosingFirm(null);
+              }}
+            >
+              Cihazda seçilsin
+            </button>
+            <button type="button" onClick={() => setChoosingFirm(null)}>
+              Vazgeç
+            </button>
+          </div>
+        )}
+        {choosingAccount !== null && (
+          <CustomerDialog
+            actions={actions}
+            title="Veresiye: cari seç"
+            accountsOnly
+            onPickAccount={(account) => accountChosen(account, choosingAccount)}
+            onCancel={() => setChoosingAccount(null)}
+          />
+        )}
         {error && (
           <div className="c-alert" role="alert">
             {error}
           </div>
         )}
-        {busy === null && !inFlight && <p className="c-guide">{guidance({ payable, tenders: tenders.length, remaining, mode }, money)}</p>}
-        <button type="button" className="c-primary c-pay" disabled={!canPay} onClick={() => void pay()}>
-          {busy === null ? `Ödemeyi al · ${money(payable)}` : `Yazar kasa işliyor…${busy >= 5 ? ` ${elapsedText(busy)}` : ''}`}
-        </button>
+        {busy === null && !inFlight && !collectInstead && <p className="c-guide">{guidance({ payable, tenders: tenders.length, remaining, mode }, money)}</p>}
+        {collectInstead ? (
+          <>
+            <button type="button" className="c-primary c-pay" disabled={tsmBusy !== null || busy !== null} onClick={() => void collectFromRegister()}>
+              {tsmBusy === 'collect' ? 'Yazarkasaya soruluyor…' : `Yazarkasadaki ödemeyi al · ${money(check.totals.dueMinor)}`}
+            </button>
+            <p className="c-hint">
+              Adisyon yazarkasaya gönderildi. Ödeme cihazda alındıysa bu düğme onu adisyona işler ve kapatır. Burada ödeme almak için ortadan Nakit ya da Kart seçin.
+            </p>
+          </>
+        ) : (
+          <button type="button" className="c-primary c-pay" disabled={!canPay} onClick={() => void pay()}>
+            {busy === null ? `Ödemeyi al · ${money(payable)}` : `Yazar kasa işliyor…${busy >= 5 ? ` ${elapsedText(busy)}` : ''}`}
+          </button>
+        )}
+        {tsmOn && (
+          <div className="c-row">
+            {!collectInstead && tenders.length === 0 && (
+              <button type="button" disabled={tsmBusy !== null || busy !== null} onClick={() => void collectFromRegister()}>
+                {tsmBusy === 'collect' ? 'Yazarkasaya soruluyor…' : 'Cihazda ödendiyse yazarkasadan al'}
+              </button>
+            )}
+            <button type="button" disabled={tsmBusy !== null || busy !== null} onClick={() => void sendToRegister()}>
+              {tsmBusy === 'send' ? 'Gönderiliyor…' : 'Yazarkasaya gönder'}
+            </button>
+          </div>
+        )}
         {busy !== null && busy >= 10 && (
           <p className="c-hint">
             Ödemeyi yazarkasada tamamlayın (kart, onay). Cevap gelmezse 90 saniyede bırakılır ve sonuç cihazdan sorulur.

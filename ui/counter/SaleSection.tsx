@@ -12,7 +12,7 @@ export function SaleSection({ actions, data, now, onPay }: { actions: Actions; d
       ) : (
         <p className="c-placeholder">Menü henüz yüklenmedi.</p>
       )}
-      <TicketSide actions={actions} ticket={data.ticket} board={data.board} now={now} onPay={onPay} />
+      <TicketSide actions={actions} ticket={data.ticket} board={data.board} notes={data.catalog?.notes ?? {}} now={now} onPay={onPay} />
     </div>
   );
 }

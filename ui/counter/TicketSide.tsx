@@ -1,6 +1,10 @@
 import { useState } from 'react';
 import type { Actions } from './actions';
+import type { NoteGroupView } from './catalogTypes';
 import { CheckSheet, type CheckSheetKind } from './CheckSheets';
+import { CustomerDialog } from './CustomerDialog';
+import type { Account, Customer } from './customers';
+import { PickupFlow } from './CustomerFlows';
 import { checkTitle, SERVICE_LABELS } from './checkLabels';
 import { ageText, money, quantityText } from './format';
 import { LineSheet } from './LineSheet';
@@ -12,22 +16,26 @@ export function TicketSide({
   actions,
   ticket,
   board,
+  notes,
   now,
   onPay,
 }: {
   actions: Actions;
   ticket: Ticket | null;
   board: Board;
+  /** Preset note groups per product id. */
+  notes: Record<string, NoteGroupView[]>;
   now: Date;
   onPay: () => void;
 }) {
   if (!ticket) return <EmptyTicket actions={actions} board={board} now={now} />;
-  return <CurrentTicket key={ticket.check.id} actions={actions} ticket={ticket} now={now} onPay={onPay} />;
+  return <CurrentTicket key={ticket.check.id} actions={actions} ticket={ticket} notes={notes} now={now} onPay={onPay} />;
 }
 
 function EmptyTicket({ actions, board, now }: { actions: Actions; board: Board; now: Date }) {
   const [askTable, setAskTable] = useState(false);
   const [tableNo, setTableNo] = useState('');
+  const [pickup, setPickup] = useState(false);
 
   const openTable = () => {
     setAskTable(false);
@@ -46,7 +54,11 @@ function EmptyTicket({ actions, board, now }: { actions: Actions; board: Board; 
         <button type="button" onClick={() => setAskTable(true)}>
           Masaya
         </button>
+        <button type="button" onClick={() => setPickup(true)}>
+          Gel-al
+        </button>
       </div>
+      {pickup && <PickupFlow actions={actions} customer={null} onDone={() => setPickup(false)} />}
       {askTable && (
         <form
           className="c-row"
@@ -135,11 +147,25 @@ function lineRow(line: TicketLine, selected: boolean, onTap: () => void) {
   );
 }
 
-function CurrentTicket({ actions, ticket, now, onPay }: { actions: Actions; ticket: Ticket; now: Date; onPay: () => void }) {
+function CurrentTicket({
+  actions,
+  ticket,
+  notes,
+  now,
+  onPay,
+}: {
+  actions: Actions;
+  ticket: Ticket;
+  notes: Record<string, NoteGroupView[]>;
+  now: Date;
+  onPay: () => void;
+}) {
   const { check } = ticket;
   const [selected, setSelected] = useState<string | null>(null);
   const [sheet, setSheet] = useState<CheckSheetKind | null>(null);
   const [busy, setBusy] = useState(false);
+  const [choosingCustomer, setChoosingCustomer] = useState(false);
+  const [printing, setPrinting] = useState(false);
   const line = ticket.lines.find((l) => l.lineId === selected) ?? null;
   const title = checkTitle(check, null);
   const titled = title !== `Adisyon #${check.displayNumber}`;
@@ -173,6 +199,9 @@ function CurrentTicket({ actions, ticket, now, onPay }: { actions: Actions; tick
           </p>
         </div>
         <div className="c-row">
+          <button type="button" onClick={() => setChoosingCustomer(true)}>
+            {check.customer ? 'Müşteri ✓' : 'Müşteri'}
+          </button>
           <button type="button" onClick={() => setSheet('note')}>
             Not
           </button>
@@ -189,10 +218,18 @@ function CurrentTicket({ actions, ticket, now, onPay }: { actions: Actions; tick
           <b>{check.tableId ? 'Masa notu' : 'Adisyon notu'}:</b> {check.tableNote}
         </p>
       )}
+      {check.customer && <CustomerBlock customer={check.customer} />}
       <div className="c-lines" aria-label="Adisyon satırları">
         {ticket.lines.map((l) => lineRow(l, l.lineId === selected, () => setSelected(l.lineId === selected ? null : l.lineId)))}
       </div>
-      {line && <LineSheet actions={actions} line={line} onClose={() => setSelected(null)} />}
+      {line && (
+        <LineSheet
+          actions={actions}
+          line={line}
+          noteGroups={notes[check.lines.find((l) => l.id === line.lineId)?.productId ?? ''] ?? []}
+          onClose={() => setSelected(null)}
+        />
+      )}
       <dl className="c-totals">
         {ticket.adjustments.length > 0 && (
           <div>
@@ -221,6 +258,18 @@ function CurrentTicket({ actions, ticket, now, onPay }: { actions: Actions; tick
         <button type="button" disabled={!hasLines} onClick={() => setSheet('discount')}>
           İndirim
         </button>
+        <button
+          type="button"
+          disabled={!hasLines || printing}
+          onClick={async () => {
+            setPrinting(true);
+            const printed = await actions.run<{ message: string }>('counter.printCheck');
+            setPrinting(false);
+            if (printed.ok) actions.notify('ok', printed.message);
+          }}
+        >
+          {printing ? 'Yazdırılıyor…' : 'Yazdır'}
+        </button>
         {check.channel === 'POS' && (
           <button type="button" disabled={!hasLines} onClick={() => setSheet('park')}>
             Beklet
@@ -243,6 +292,53 @@ function CurrentTicket({ actions, ticket, now, onPay }: { actions: Actions; tick
         </button>
       </div>
       {sheet && <CheckSheet kind={sheet} actions={actions} ticket={ticket} onClose={() => setSheet(null)} />}
+      {choosingCustomer && (
+        <CustomerDialog
+          actions={actions}
+          title="Müşteri"
+          onPick={(customer, addressId) => {
+            setChoosingCustomer(false);
+            void attachCustomer(actions, customer, addressId);
+          }}
+          onPickAccount={(account) => {
+            setChoosingCustomer(false);
+            void attachAccount(actions, account);
+          }}
+          onCancel={() => setChoosingCustomer(false)}
+        />
+      )}
     </section>
+  );
+}
+
+async function attachCustomer(actions: Actions, customer: Customer, addressId: string | null) {
+  const result = await actions.run('session.customer', { customer, addressId });
+  if (result.ok) actions.notify('ok', `${customer.fullName} adisyona eklendi${customer.billing ? '; kapanınca e-belge kesilecek' : ''}`);
+}
+
+async function attachAccount(actions: Actions, account: Account) {
+  const result = await actions.run('session.account', { account });
+  if (result.ok)
+    actions.notify('ok', `${account.title} (cari) adisyona eklendi; veresiye bu cariye yazılır${account.taxNumber ? ', fatura bu cari adına kesilir' : ''}`);
+}
+
+/** Who the check is for: name, address and directions, billing title with its tax number. */
+function CustomerBlock({ customer }: { customer: Record<string, unknown> }) {
+  const text = (value: unknown) => (typeof value === 'string' && value !== '' ? value : null);
+  const address = (customer.address ?? null) as Record<string, unknown> | null;
+  const billing = (customer.billing ?? null) as Record<string, unknown> | null;
+  const taxNumber = billing ? text(billing.taxNumber) : null;
+  return (
+    <div className="c-customer" aria-label="Müşteri bilgisi">
+      <b>{text(customer.name)}</b>
+      {address && text(address.line) && <small>{[address.line, address.district, address.city].filter((part) => text(part)).join(', ')}</small>}
+      {address && text(address.directions) && <small>{text(address.directions)}</small>}
+      {billing && (
+        <small>
+          {text(billing.title)}
+          {taxNumber ? ` · ${taxNumber.length === 11 ? 'TCKN' : 'VKN'} ${taxNumber}` : ''}
+        </small>
+      )}
+    </div>
   );
 }

@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import { CARD_OVER_REMAINING, guidance, personTenders, pressKey, tenderFor } from './tenders';
+import { ACCOUNT_OVER_REMAINING, accountAmount, CARD_OVER_REMAINING, guidance, personTenders, pressKey, tenderFor } from './tenders';
 
 it('adds cash up to what remains and keeps what was handed over', () => {
   expect(tenderFor('CASH', 20000, 12550)).toEqual({ paymentType: 'CASH', amountMinor: 12550, tenderedMinor: 20000 });
@@ -36,4 +36,11 @@ it('guides the cashier by what remains', () => {
   expect(text(100, 1, 40)).toBe('Kalan 40 için ödeme ekleyin.');
   expect(text(100, 2, -5)).toBe('Ödemeler tutarı aşıyor; birini silin.');
   expect(text(100, 1, 0)).toBe('');
+});
+
+it('charges an account the typed amount or what remains, and never more than remains', () => {
+  expect(accountAmount(0, 12550)).toBe(12550);
+  expect(accountAmount(5000, 12550)).toBe(5000);
+  expect(accountAmount(15000, 12550)).toEqual({ refused: ACCOUNT_OVER_REMAINING });
+  expect(accountAmount(0, 0)).toEqual({ refused: ACCOUNT_OVER_REMAINING });
 });

@@ -7,10 +7,14 @@ export interface Tender {
   paymentType: string;
   amountMinor: number;
   tenderedMinor?: number;
+  /** A meal-card firm's code; none: the device asks. */
   provider?: string;
+  accountId?: string;
+  accountTitle?: string;
 }
 
 export const CARD_OVER_REMAINING = 'Kartla kalan tutardan fazlası alınamaz';
+export const ACCOUNT_OVER_REMAINING = 'Cariye kalan tutardan fazlası yazılamaz';
 
 /** The digits typed on the keypad as kuruş (at most 9 digits); 0 when empty. */
 export function typedMinor(typed: string): number {
@@ -34,6 +38,13 @@ export function tenderFor(paymentType: string, typed: number, remaining: number)
   if (paymentType === 'CASH') return { paymentType, amountMinor: Math.min(asked, remaining), tenderedMinor: asked };
   if (asked > remaining) return { refused: CARD_OVER_REMAINING };
   return { paymentType, amountMinor: asked };
+}
+
+/** What a charge to an account takes: the typed amount, else what remains, never more than that. */
+export function accountAmount(typed: number, remaining: number): number | { refused: string } {
+  const asked = typed > 0 ? typed : remaining;
+  if (asked <= 0 || asked > remaining) return { refused: ACCOUNT_OVER_REMAINING };
+  return asked;
 }
 
 /** One tender per person from the core's shares: card, or cash for a delivery check. */

@@ -8,6 +8,7 @@ export interface CounterConfig {
   hiddenSections?: string[];
   hiddenCategories?: string[];
   payments?: Record<string, boolean>;
+  printing?: { autoPrintCheck?: boolean };
   [key: string]: unknown;
 }
 

@@ -1,4 +1,4 @@
-#include "api/order_item_params.h"
+#include "api/sale_params.h"
 
 #include "base/hub_route.h"
 
@@ -41,6 +41,20 @@ domain::OrderItemInput orderItemOf(const json::object& record) {
   input.selections = selectionsOf(memberOf(item, "selections"));
   input.note = textAt(item, "note");
   return input;
+}
+
+std::optional<domain::SessionCustomer> customerOf(const json::value* value) {
+  if (!value || !value->is_object()) return std::nullopt;
+  const auto& record = *value;
+  domain::SessionCustomer customer{textAt(record, "id").value_or(""), textAt(record, "fullName").value_or(""), textAt(record, "phone"), {}, {}};
+  if (customer.id.empty() || customer.fullName.empty()) return std::nullopt;
+  for (const auto& address : arrayAt(record, "addresses").value_or(json::array{})) {
+    if (!address.is_object()) continue;
+    customer.addresses.push_back({textAt(address, "id").value_or(""), textAt(address, "line").value_or(""), textAt(address, "district"),
+                                  textAt(address, "city"), textAt(address, "directions")});
+  }
+  customer.billing = objectAt(record, "billing");
+  return customer;
 }
 
 } // namespace kuvel::api
