@@ -9,6 +9,7 @@
 #include "base/time_zone.h"
 #include "catalog/catalog_write.h"
 #include "catalog/settings.h"
+#include "printing/hub_print.h"
 #include "printing/host_printer.h"
 #include "printing/printer_target.h"
 #include "printing/render_slip.h"
@@ -359,7 +360,7 @@ void printHubCopy(const std::shared_ptr<const HubCopies>& job, int copy) {
     const auto* refusal = printed.refusal();
     if (!refusal) return job->done(refused("Mağaza sunucusuna ulaşılamadı; adisyon yazdırılamadı."));
     if (refusal->error == "NO_PRINTER") return job->done(refused("Bu kasaya yazıcı seçilmemiş: Ayarlar → Yazıcı ya da panel → Yazıcılar ve fişler."));
-    if (refusal->status == 404) return job->done(refused("Adisyon mağaza sunucusunda henüz yok; birkaç saniye sonra yeniden deneyin."));
+    if (refusal->status == 404) return job->done(refused(std::string(printing::checkNotOnHubYet)));
     job->done(refused("Adisyon yazdırılamadı."));
   });
 }

@@ -6,20 +6,13 @@
 #include "base/base64.h"
 #include "base/ed25519.h"
 #include "runtime/recording_host.h"
+#include "support/quiet_shell.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 namespace kuvel::test {
-
-struct QuietShell final : ShellFacilities {
-  bool startAtLogOnEnabled() override { return true; }
-  std::string setStartAtLogOn(bool) override { return {}; }
-  void exitProcess(int) override {}
-  void setDecorations(bool) override {}
-  void setFullScreen(bool) override {}
-};
 
 inline constexpr const char* kCounterId = "0192f5a0-0000-7000-8000-00000000abcd";
 

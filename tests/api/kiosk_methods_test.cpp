@@ -7,6 +7,7 @@
 #include "catalog/fallback_catalog.h"
 #include "runtime/boot.h"
 #include "runtime/recording_host.h"
+#include "support/quiet_shell.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/json/parse.hpp>
@@ -26,17 +27,9 @@ constexpr const char* kStaffPin = "7351";
 constexpr const char* kBridgeToken = "köprü-sırrı-123";
 const std::string kQrKey = base64UrlEncode(std::string("store-qr-key-of-thirty-two-bytes"));
 
-struct QuietShell final : ShellFacilities {
-  bool startAtLogOnEnabled() override { return true; }
-  std::string setStartAtLogOn(bool) override { return {}; }
-  void exitProcess(int) override {}
-  void setDecorations(bool) override {}
-  void setFullScreen(bool) override {}
-};
-
 struct KioskScreen {
   test::RecordingHost host;
-  QuietShell shell;
+  test::QuietShell shell;
   boost::asio::io_context io;
   HttpClient http{io};
   SimulatedTime time{std::chrono::sys_days{std::chrono::year{2026} / 3 / 10} + 12h};

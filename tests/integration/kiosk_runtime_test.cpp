@@ -35,12 +35,7 @@ struct LinkedKiosk {
   }
 
   template <class Done> bool pump(Done done) {
-    for (int step = 0; step < 4000 && !done(); ++step) {
-      hub.io.run_for(std::chrono::milliseconds(1));
-      host.settle();
-      time.advance(std::chrono::milliseconds(50));
-    }
-    return done();
+    return test::pumpUntil(hub.io, time, [&] { host.settle(); }, done);
   }
 
   std::int64_t eventsOnHub(const std::string& type, const std::string& checkId) {

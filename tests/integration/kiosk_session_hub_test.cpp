@@ -90,13 +90,13 @@ struct Store {
 
   // Runs the network, both stores' disks and the timers until `done` holds.
   template <class Done> bool pump(Done done) {
-    for (int step = 0; step < 4000 && !done(); ++step) {
-      hub.io.run_for(std::chrono::milliseconds(1));
-      kiosk.host.settle();
-      counter.host.settle();
-      time.advance(std::chrono::milliseconds(50));
-    }
-    return done();
+    return test::pumpUntil(
+        hub.io, time,
+        [&] {
+          kiosk.host.settle();
+          counter.host.settle();
+        },
+        done);
   }
 
   bool live() { return pump([&] { return kiosk.link.status() == LiveLink::Status::LIVE && counter.link.status() == LiveLink::Status::LIVE; }); }

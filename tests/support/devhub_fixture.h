@@ -2,6 +2,7 @@
 // A development hub in this process, served over real HTTP and WebSocket on loopback, and devices
 // that enrol with it and sign what they send.
 #include "base/base64.h"
+#include "base/clock.h"
 #include "base/http_client.h"
 #include "base/instant.h"
 #include "devhub/hub_server.h"
@@ -85,6 +86,17 @@ struct Device {
 template <class Condition> void runUntil(boost::asio::io_context& io, Condition done) {
   while (!done() && io.run_one_for(std::chrono::seconds(5))) {
   }
+}
+
+// Runs devices against the hub on simulated time: the network, then `settle` (the devices' disks),
+// then 50 ms of time, until `done` holds or 4000 rounds pass. Answers whether it holds.
+template <class Settle, class Condition> bool pumpUntil(boost::asio::io_context& io, SimulatedTime& time, Settle settle, Condition done) {
+  for (int step = 0; step < 4000 && !done(); ++step) {
+    io.run_for(std::chrono::milliseconds(1));
+    settle();
+    time.advance(std::chrono::milliseconds(50));
+  }
+  return done();
 }
 
 } // namespace kuvel::test
