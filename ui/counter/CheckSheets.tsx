@@ -4,6 +4,8 @@ import { CHECK_DISCOUNT_PERCENTS, CHECK_DISCOUNT_REASON, NOTE_PHRASES } from './
 import { DiscountPicker, type DiscountChoice } from './DiscountPicker';
 import { appendPhrase } from './notes';
 import type { Ticket } from './ticketTypes';
+import type { MethodName, ParamsOf } from '../common/api.gen';
+import { paramsOf } from './counterApi';
 
 export type CheckSheetKind = 'discount' | 'note' | 'park';
 
@@ -28,12 +30,12 @@ export function CheckSheet({
   const customerName = typeof check.customer?.fullName === 'string' ? check.customer.fullName : '';
   const [label, setLabel] = useState((check.pickupName ?? customerName).slice(0, PARK_LABEL_MAX));
 
-  const act = async (method: string, params: Record<string, unknown>, okText: (result: Record<string, unknown>) => string) => {
+  const act = async <M extends MethodName>(method: M, params: ParamsOf<M>, okText: () => string) => {
     setBusy(true);
-    const result = await actions.run(method, params);
+    const result = await actions.run(method, ...paramsOf<M>(params));
     setBusy(false);
     if (result.ok) {
-      actions.notify('ok', okText(result));
+      actions.notify('ok', okText());
       onClose();
     }
   };

@@ -6,6 +6,11 @@ import type { NoteGroupView } from './catalogTypes';
 import { money } from './format';
 import { NoteChips } from './NoteChips';
 import type { TicketLine } from './ticketTypes';
+import type { ParamsOf } from '../common/api.gen';
+import { paramsOf } from './counterApi';
+
+/** The line actions of the sheet. */
+type LineMethod = 'session.discount' | 'session.updateLine' | 'session.voidLine';
 
 const NOTE_MAX = 120;
 
@@ -27,9 +32,9 @@ export function LineSheet({
   const [note, setNote] = useState(line.note ?? '');
   const [busy, setBusy] = useState(false);
 
-  const act = async (method: string, params: Record<string, unknown>, okText: string | null, close = true) => {
+  const act = async <M extends LineMethod>(method: M, params: Omit<ParamsOf<M>, 'lineId'>, okText: string | null, close = true) => {
     setBusy(true);
-    const result = await actions.run(method, { lineId: line.lineId, ...params });
+    const result = await actions.run(method, ...paramsOf<M>({ lineId: line.lineId, ...params } as ParamsOf<M>));
     setBusy(false);
     if (result.ok) {
       if (okText) actions.notify('ok', okText);

@@ -7,6 +7,8 @@ import { elapsedText, money, moneyShort, quantityText } from './format';
 import { accountAmount, guidance, personTenders, pressKey, tenderFor, typedMinor, type SplitMode, type Tender } from './tenders';
 import type { Ticket } from './ticketTypes';
 import type { CounterConfig } from './useCounterData';
+import type { LoyaltyBalance, ParamsOf, TenderRequest } from '../common/api.gen';
+import { paramsOf, type Answer } from './counterApi';
 
 /** What the core works out for the tenders on the table now. */
 interface Plan {
@@ -20,14 +22,7 @@ interface Plan {
 }
 
 /** The check's customer's points as the core read them from the hub. */
-interface Loyalty {
-  known: boolean;
-  customerName?: string;
-  points?: number;
-  balanceMinor?: number;
-  redeemablePoints?: number;
-  redeemableMinor?: number;
-}
+type Loyalty = LoyaltyBalance;
 
 /** The meal-card firms and the wireless-terminal link of this counter. */
 interface PaymentOptions {
@@ -36,31 +31,10 @@ interface PaymentOptions {
   onDevice: boolean;
 }
 
-interface AccountCharge {
-  account: Account & { riskAction?: string };
-  risk: 'PASS' | 'WARN' | 'BLOCK';
-  overMinor: number;
-}
-
-interface TsmAnswer {
-  message: string;
-  closed?: boolean;
-  name?: string;
-  data?: unknown;
-  check?: { totals: { dueMinor: number } } | null;
-}
-
 /** A question the cashier answers before the view goes on. */
 interface Question {
   text: string;
   onYes: () => void;
-}
-
-interface PayAnswer {
-  closed?: boolean;
-  changeMinor?: number;
-  displayNumber?: number;
-  check?: { totals: { dueMinor: number } } | null;
 }
 
 const MODES: { id: SplitMode; label: string }[] = [
@@ -122,7 +96,7 @@ export function PaymentView({
     m.type === 'ON_ACCOUNT' && checkAccountId && checkCustomerName ? `${checkCustomerName} borcuna` : m.sub;
 
   const readOptions = useCallback(async () => {
-    const answer = await actions.read<PaymentOptions>('counter.paymentOptions');
+    const answer = await actions.read('counter.paymentOptions');
     if (answer.ok) setOptions(answer);
   }, [actions]);
   useEffect(() => {
@@ -132,7 +106,7 @@ export function PaymentView({
   const readPlan = useCallback(
     async (withTenders: Tender[], withPersons: number) => {
       const generation = ++planGeneration.current;
-      const answer = await actions.read<Plan>('counter.tenders', { lineIds, tenders: withTenders, persons: withPersons });
+      const answer = await actions.read('counter.tenders', { lineIds, tenders: withTenders, persons: withPersons });
       if (generation !== planGeneration.current) return null;
       if (answer.ok) setPlan(answer);
       else setError(answer.message);
@@ -146,7 +120,7 @@ export function PaymentView({
   }, [readPlan, tenders, persons, ticket]);
 
   const checkInFlight = useCallback(async () => {
-    const open = await actions.read<{ payments: unknown[] }>('session.openPayments');
+    const open = await actions.read('session.openPayments');
     const any = open.ok && open.payments.length > 0;
     setInFlight(any);
     return any;
@@ -158,13 +132,13 @@ export function PaymentView({
       setLoyalty(null);
       return;
     }
-    void actions.read<Loyalty>('counter.loyalty').then((answer) => setLoyalty(answer.ok ? answer : null));
+    void actions.read('counter.loyalty').then((answer) => setLoyalty(answer.ok ? answer : null));
   }, [actions, hasPhone, check.customer?.customerId, check.totals.dueMinor]);
 
-  const redeem = async (method: string, params: Record<string, unknown>, text: (discountMinor: number) => string) => {
+  const redeem = async <M extends 'counter.redeemVoucher' | 'counter.redeemPoints'>(method: M, params: ParamsOf<M>, text: (discountMinor: number) => string) => {
     setRedeeming(true);
     setError('');
-    const answer = await actions.quiet<{ discountMinor: number }>(method, params);
+    const answer: Answer<'counter.redeemVoucher'> = await actions.quiet(method, ...paramsOf<M>(params));
     setRedeeming(false);
     if (!answer.ok) {
       setError(answer.message);
@@ -187,7 +161,7 @@ export function PaymentView({
     if (opened.current) return;
     opened.current = true;
     void (async () => {
-      const campaigns = await actions.quiet<{ discountMinor: number }>('session.applyCampaigns');
+      const campaigns = await actions.quiet('session.applyCampaigns');
       if (campaigns.ok && campaigns.discountMinor > 0) actions.notify('ok', `Kampanya indirimi uygulandı: −${money(campaigns.discountMinor)}`);
       if (await checkInFlight()) void settle(true);
     })();
@@ -209,14 +183,14 @@ export function PaymentView({
       return;
     }
     setTenders([]);
-    const fresh = await actions.read<Plan>('counter.tenders', { lineIds: null, tenders: [], persons });
+    const fresh = await actions.read('counter.tenders', { lineIds: null, tenders: [], persons });
     if (fresh.ok) setTenders(personTenders(fresh.shares, delivery));
   };
 
   const changePersons = async (next: number) => {
     const count = Math.min(20, Math.max(2, next));
     setPersons(count);
-    const fresh = await actions.read<Plan>('counter.tenders', { lineIds: null, tenders: [], persons: count });
+    const fresh = await actions.read('counter.tenders', { lineIds: null, tenders: [], persons: count });
     if (fresh.ok) setTenders(personTenders(fresh.shares, delivery));
   };
 
@@ -271,12 +245,13 @@ export function PaymentView({
   };
 
   const weighCharge = async (accountId: string, amount: number) => {
-    const answer = await actions.read<AccountCharge>('counter.accountCharge', { accountId, amountMinor: amount });
+    const answer = await actions.read('counter.accountCharge', { accountId, amountMinor: amount });
     if (!answer.ok) {
       setError(answer.message);
       return;
     }
-    const { account, risk, overMinor } = answer;
+    const { risk, overMinor } = answer;
+    const account = answer.account as unknown as Account; // the hub's record, passed on as it is
     const tender: Tender = { paymentType: 'ON_ACCOUNT', amountMinor: amount, accountId: account.id, accountTitle: account.title };
     const limit = money(account.riskLimitMinor ?? 0);
     if (risk === 'BLOCK') setError(`${account.title}: risk limiti (${limit}) ${money(overMinor)} aşılıyor; veresiye yazılamaz.`);
@@ -288,7 +263,7 @@ export function PaymentView({
   const sendToRegister = async () => {
     setTsmBusy('send');
     setError('');
-    const answer = await actions.quiet<TsmAnswer>('counter.tsmSend');
+    const answer = await actions.quiet('counter.tsmSend');
     setTsmBusy(null);
     if (!answer.ok) {
       setError(answer.message);
@@ -305,7 +280,7 @@ export function PaymentView({
   const collectFromRegister = async () => {
     setTsmBusy('collect');
     setError('');
-    const answer = await actions.quiet<TsmAnswer>('counter.tsmCollect');
+    const answer = await actions.quiet('counter.tsmCollect');
     setTsmBusy(null);
     await readOptions();
     if (!answer.ok) {
@@ -324,7 +299,7 @@ export function PaymentView({
     setSelected((held) => (held.includes(lineId) ? held.filter((id) => id !== lineId) : [...held, lineId]));
 
   const splitOne = async (lineId: string) => {
-    const answer = await actions.quiet<{ lineId: string }>('session.splitLine', { lineId, quantityMilli: 1000 });
+    const answer = await actions.quiet('session.splitLine', { lineId, quantityMilli: 1000 });
     if (!answer.ok) {
       setError(answer.code === 'LINE_HAS_ADJUSTMENT' ? SPLIT_WITH_DISCOUNT : answer.message);
       return;
@@ -335,7 +310,7 @@ export function PaymentView({
   const pay = async () => {
     setBusy(0);
     setError('');
-    const answer = await actions.quiet<PayAnswer>('session.pay', { tenders, ...(lineIds ? { lineIds } : {}) });
+    const answer = await actions.quiet('session.pay', { tenders: tenders as TenderRequest[], ...(lineIds ? { lineIds } : {}) });
     setBusy(null);
     if (!answer.ok) {
       setError(answer.message);
@@ -361,7 +336,7 @@ export function PaymentView({
 
   async function settle(silent: boolean) {
     setBusy(0);
-    const answer = await actions.quiet<{ state: string; closed: boolean; check?: { totals: { dueMinor: number } } }>('session.settle');
+    const answer = await actions.quiet('session.settle');
     setBusy(null);
     setTenders([]);
     const stillOpen = await checkInFlight();

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import type { OrderedItem } from '../common/api.gen';
 import type { Actions } from './actions';
 import type { CatalogDisplay, ProductView } from './catalogTypes';
 import { isCashQrText, productsOf, searchProducts, shownCategories, tapKind, tileTag } from './catalogView';
@@ -9,11 +10,6 @@ import type { Ticket } from './ticketTypes';
 
 const QR_REFUSED =
   'Elde açık bir adisyon var. Önce onu ödeyin ya da "Beklet" / "Kapat" ile kenara alın, sonra QR\'ı okutun.';
-
-interface ScanAnswer {
-  mode: 'ORIGINAL' | 'REBUILT';
-  check: { displayNumber: number };
-}
 
 /** A current kiosk order that waits for cash at the counter. */
 export function awaitsCash(ticket: Ticket | null): boolean {
@@ -40,7 +36,7 @@ export function ProductSide({
   const category = categories.find((c) => c.id === categoryId) ?? categories[0];
   const listed = search.trim() !== '' ? searchProducts(catalog.products, search) : productsOf(catalog, category);
 
-  const addItem = (item: Record<string, unknown>) => actions.run('session.addItem', { item });
+  const addItem = (item: OrderedItem) => actions.run('session.addItem', { item });
 
   const tap = (product: ProductView) => {
     switch (tapKind(product)) {
@@ -62,9 +58,9 @@ export function ProductSide({
       return;
     }
     await actions.quiet('session.release');
-    const scanned = await actions.quiet<ScanAnswer>('session.scan', { text });
+    const scanned = await actions.quiet('session.scan', { text });
     if (scanned.ok) {
-      const number = scanned.check.displayNumber;
+      const number = scanned.check?.displayNumber;
       actions.notify('ok', scanned.mode === 'REBUILT' ? `Kiosk siparişi #${number} QR'dan kuruldu (hub'da bulunamadı)` : `Kiosk siparişi #${number}`);
     } else {
       actions.notify('bad', scanned.code === 'QR_EXPIRED' ? 'Fişin süresi dolmuş. Müşteri kioskta yeniden sipariş vermeli.' : scanned.message);
@@ -76,7 +72,7 @@ export function ProductSide({
     if (text === '') return;
     setSearch('');
     if (isCashQrText(text)) return scanQr(text);
-    const resolved = await actions.read<{ productId: string | null; labelAmountMinor: number | null; quantityMilli: number | null }>(
+    const resolved = await actions.read(
       'session.resolveCode',
       { text },
     );

@@ -10,6 +10,8 @@ import { ageText, money, quantityText } from './format';
 import { LineSheet } from './LineSheet';
 import { awaitsCash } from './ProductSide';
 import type { Board, Ticket, TicketLine } from './ticketTypes';
+import type { MethodName, ParamsOf } from '../common/api.gen';
+import { paramsOf } from './counterApi';
 
 /** The current check with its lines, totals and actions; without one, the lists to pick from. */
 export function TicketSide({
@@ -172,12 +174,12 @@ function CurrentTicket({
   const anyPaid = check.totals.paidMinor > 0;
   const hasLines = ticket.lines.length > 0;
 
-  const busyRun = async (method: string, params: Record<string, unknown>, ok: (result: Record<string, unknown>) => string | null) => {
+  const busyRun = async <M extends MethodName>(method: M, params: ParamsOf<M>, ok: () => string | null) => {
     setBusy(true);
-    const result = await actions.run(method, params);
+    const result = await actions.run(method, ...paramsOf<M>(params));
     setBusy(false);
     if (result.ok) {
-      const text = ok(result);
+      const text = ok();
       if (text) actions.notify('ok', text);
     }
     return result;
@@ -263,7 +265,7 @@ function CurrentTicket({
           disabled={!hasLines || printing}
           onClick={async () => {
             setPrinting(true);
-            const printed = await actions.run<{ message: string }>('counter.printCheck');
+            const printed = await actions.run('counter.printCheck');
             setPrinting(false);
             if (printed.ok) actions.notify('ok', printed.message);
           }}
