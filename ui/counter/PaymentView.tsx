@@ -7,29 +7,14 @@ import { elapsedText, money, moneyShort, quantityText } from './format';
 import { accountAmount, guidance, personTenders, pressKey, tenderFor, typedMinor, type SplitMode, type Tender } from './tenders';
 import type { Ticket } from './ticketTypes';
 import type { CounterConfig } from './useCounterData';
-import type { LoyaltyBalance, ParamsOf, TenderRequest } from '../common/api.gen';
+import type { LoyaltyBalance, ParamsOf, PaymentOptions, TenderPlan, TenderRequest } from '../common/api.gen';
 import { paramsOf, type Answer } from './counterApi';
 
 /** What the core works out for the tenders on the table now. */
-interface Plan {
-  payableMinor: number;
-  totalMinor: number;
-  paidBeforeMinor: number;
-  remainingMinor: number;
-  changeMinor: number;
-  shares: number[];
-  inFlightMinor: number;
-}
+type Plan = TenderPlan;
 
 /** The check's customer's points as the core read them from the hub. */
 type Loyalty = LoyaltyBalance;
-
-/** The meal-card firms and the wireless-terminal link of this counter. */
-interface PaymentOptions {
-  mealCardFirms: { code: string; name: string }[];
-  tsmMode: string;
-  onDevice: boolean;
-}
 
 /** A question the cashier answers before the view goes on. */
 interface Question {
