@@ -30,6 +30,7 @@ PaymentRequest CashierSession::paymentRequest(const Check& check) const {
   r.methodOf = methodLookup();
   r.clock = config_.now;
   r.ids = config_.ids;
+  r.afterWrites = config_.afterWrites;
   return r;
 }
 

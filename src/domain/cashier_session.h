@@ -72,6 +72,9 @@ struct CashierSessionConfig {
   NumberRange numberRange{920, 939};
   const Clock* now = nullptr; // empty: the system clock
   IdSource ids;               // empty: fresh version-7 identifiers
+  // The device's wait for the disk: a payment calls the fiscal device only once its intent is
+  // stored (PaymentRequest::afterWrites). Empty: at once.
+  std::function<void(std::function<void(const std::string& error)>)> afterWrites;
 };
 
 struct OpenCheckRequest {

@@ -131,6 +131,29 @@ private:
       auto e = paymentStarted(p);
       emit(writer_, std::move(e));
     }
+    auto self = shared_from_this();
+    if (!request_.afterWrites) return callDevice();
+    request_.afterWrites([self](const std::string& error) {
+      if (error.empty()) return self->guard("DEVICE_ERROR", [&] { self->callDevice(); });
+      self->guard("DEVICE_ERROR", [&] { self->notRecorded(error); });
+    });
+  }
+
+  // The intent could not be stored, so the device is not asked: a sale a restart could not find
+  // must not happen. The payments fail for certain.
+  void notRecorded(const std::string& error) {
+    log("NOT_RECORDED", "ERROR", [&](PaymentLogEntry& e) {
+      e.message = error;
+      e.error = PaymentLogError{"StorageError", error};
+    });
+    for (const auto& id : ids_) {
+      auto e = paymentFailed(id, "NOT_RECORDED");
+      emit(writer_, std::move(e));
+    }
+    fail("DEVICE_ERROR", kPaymentNotRecorded);
+  }
+
+  void callDevice() {
     deviceCalled_ = true;
     log("SALE_STARTED", "INFO", [](PaymentLogEntry& entry) { entry.durationMs.reset(); });
 

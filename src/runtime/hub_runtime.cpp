@@ -40,6 +40,7 @@ HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& cloc
   if (parts.upload) {
     outbox_.emplace(sync::OutboxStorage{store, keys + "outbox", keys + "lastDeviceSeq"});
     log_.emplace(store, keys + "logs");
+    stopLoggingStorageFailures_ = sync::logStorageFailures(*log_, store, clock);
     catalogs_.emplace(store, keys + "catalog", 3, fallbackCatalog(settings.storeId));
     sync::UploadLoop::Options options;
     options.hubUrl = settings.hubUrl;
@@ -72,6 +73,7 @@ HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& cloc
 
 HubRuntime::~HubRuntime() {
   if (statusTimer_) scheduler_.cancel(*statusTimer_);
+  if (stopLoggingStorageFailures_) stopLoggingStorageFailures_();
 }
 
 void HubRuntime::start() {

@@ -90,6 +90,7 @@ private:
   boost::json::object lastStatus_;
   std::function<void(const boost::json::object&)> listener_;
   std::optional<Scheduler::TimerId> statusTimer_;
+  std::function<void()> stopLoggingStorageFailures_;
 };
 
 } // namespace kuvel::runtime

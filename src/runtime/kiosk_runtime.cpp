@@ -114,6 +114,7 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
   if (fiscalDeviceId_.empty()) fiscalDeviceId_ = fallback::kioskFiscalDeviceId;
 
   log_.emplace(store, keys_ + "logs");
+  stopLoggingStorageFailures_ = sync::logStorageFailures(*log_, store, services_.clock);
   catalogs_.emplace(store, keys_ + "catalog", 3, fallbackCatalog(storeId_));
   if (linked) {
     sync::UploadLoop::Options loop;
@@ -217,6 +218,7 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
 
 KioskRuntime::~KioskRuntime() {
   *alive_ = false;
+  if (stopLoggingStorageFailures_) stopLoggingStorageFailures_();
   if (zTimer_) services_.scheduler.cancel(*zTimer_);
   if (rosterTimer_) services_.scheduler.cancel(*rosterTimer_);
   if (stopWatchingMode_) stopWatchingMode_();

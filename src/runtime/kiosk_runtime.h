@@ -175,6 +175,7 @@ private:
   Listeners<std::function<void(const boost::json::object&)>> linkListeners_;
   int nextListener_ = 0;
   std::function<void()> stopWatchingMode_;
+  std::function<void()> stopLoggingStorageFailures_;
   std::optional<Scheduler::TimerId> zTimer_;
   std::optional<Scheduler::TimerId> rosterTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -68,15 +68,8 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
                        }}),
       services_(std::move(services)), kind_(std::move(kind)) {
   const std::string keys = kind_.prefix + ":" + settings.deviceId + ":";
-  const auto storedSeq = services_.store.get(keys + "lastDeviceSeq");
-  std::int64_t lastSeq = 0;
-  if (storedSeq) {
-    try {
-      lastSeq = std::stoll(*storedSeq);
-    } catch (const std::exception&) {
-      lastSeq = 0;
-    }
-  }
+  // Numbers continue from the larger of the stored number and the outbox's newest event.
+  const std::int64_t lastSeq = outbox()->lastDeviceSeq();
   // One factory for everything on this device that creates events, so device sequence numbers
   // never repeat.
   factory_ = std::make_unique<events::EventFactory>(events::DeviceIdentity{settings.tenantId, settings.storeId, settings.deviceId}, lastSeq,
@@ -115,6 +108,7 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
   };
   config.numberRange = numberRange;
   config.now = &services_.clock;
+  config.afterWrites = [this](std::function<void(const std::string&)> done) { services_.store.afterWrites(std::move(done)); };
   session_ = std::make_unique<domain::CashierSession>(std::move(config), *factory_);
   session_->setUser(kind_.defaultUser);
 

@@ -46,6 +46,12 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
     return () => void request(bridge, 'staff.approvals', { offered: false });
   }, [bridge]);
 
+  // The core could not write to the device's disk: staff must hear of it at once.
+  useEffect(
+    () => bridge.subscribe('storage.failed', (data) => notify('bad', (data as { message: string }).message)),
+    [bridge, notify],
+  );
+
   // The automatic Z report tells its outcome as a notice, from the core or as a window event.
   useEffect(() => {
     const stop = bridge.subscribe('autoZ.result', (data) => {
