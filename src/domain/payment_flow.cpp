@@ -135,22 +135,9 @@ private:
     if (!request_.afterWrites) return callDevice();
     request_.afterWrites([self](const std::string& error) {
       if (error.empty()) return self->guard("DEVICE_ERROR", [&] { self->callDevice(); });
-      self->guard("DEVICE_ERROR", [&] { self->notRecorded(error); });
+      // A sale a restart could not find must not happen: the device is not asked.
+      self->guard("DEVICE_ERROR", [&] { self->failedBeforeDevice("NOT_RECORDED", "StorageError", error, "NOT_RECORDED", kPaymentNotRecorded); });
     });
-  }
-
-  // The intent could not be stored, so the device is not asked: a sale a restart could not find
-  // must not happen. The payments fail for certain.
-  void notRecorded(const std::string& error) {
-    log("NOT_RECORDED", "ERROR", [&](PaymentLogEntry& e) {
-      e.message = error;
-      e.error = PaymentLogError{"StorageError", error};
-    });
-    for (const auto& id : ids_) {
-      auto e = paymentFailed(id, "NOT_RECORDED");
-      emit(writer_, std::move(e));
-    }
-    fail("DEVICE_ERROR", kPaymentNotRecorded);
   }
 
   void callDevice() {
@@ -167,17 +154,20 @@ private:
       });
     } catch (const DomainError& e) {
       // The driver refused the sale before sending anything, so the payments failed for certain.
-      guard("DEVICE_ERROR", [&] { refusedBeforeDevice(e.what()); });
+      guard("DEVICE_ERROR", [&] { failedBeforeDevice("DEVICE_ERROR", "DomainError", e.what(), "NOT_REACHED_DEVICE", e.what()); });
     }
   }
 
-  void refusedBeforeDevice(const std::string& message) {
-    log("DEVICE_ERROR", "ERROR", [&](PaymentLogEntry& e) {
-      e.message = message;
-      e.error = PaymentLogError{"DomainError", message};
+  // The device was not asked (or refused before sending anything), so the payments failed for
+  // certain.
+  void failedBeforeDevice(const char* event, const char* errorName, const std::string& detail, const char* failureReason,
+                          const std::string& message) {
+    log(event, "ERROR", [&](PaymentLogEntry& e) {
+      e.message = detail;
+      e.error = PaymentLogError{errorName, detail};
     });
     for (const auto& id : ids_) {
-      auto e = paymentFailed(id, "NOT_REACHED_DEVICE");
+      auto e = paymentFailed(id, failureReason);
       emit(writer_, std::move(e));
     }
     fail("DEVICE_ERROR", message);

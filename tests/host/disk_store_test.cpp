@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace kuvel::host;
@@ -32,6 +33,31 @@ std::string errorOf(auto&& action) {
     return e.code().message();
   }
   return "no error";
+}
+
+// Runs `rounds` (round 1, 2, ...) in a child process on `folder` and kills it with SIGKILL once it
+// is past round `passed`. Answers whether the child was killed.
+bool killWhileWriting(const fs::path& folder, int passed, const std::function<void(DiskStore&, int round)>& writeRound) {
+  int progress[2];
+  if (::pipe(progress) != 0) return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(progress[0]);
+    DiskStore store(folder);
+    for (int round = 1;; ++round) {
+      writeRound(store, round);
+      if (round == passed) ::write(progress[1], "x", 1);
+    }
+  }
+  ::close(progress[1]);
+  char mark;
+  const bool passedIt = ::read(progress[0], &mark, 1) == 1;
+  ::usleep(20'000);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(progress[0]);
+  return passedIt && WIFSIGNALED(status);
 }
 
 } // namespace
@@ -111,25 +137,9 @@ TEST(DiskStore, AKillDuringAStreamOfWritesLeavesEveryKeyWhole) {
     DiskStore store(folder.path());
     for (int k = 0; k < keys; ++k) store.set("key" + std::to_string(k), valueFor(k, 0));
   }
-  int progress[2];
-  ASSERT_EQ(::pipe(progress), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(progress[0]);
-    DiskStore store(folder.path());
-    for (int round = 1;; ++round) {
-      for (int k = 0; k < keys; ++k) store.set("key" + std::to_string(k), valueFor(k, round));
-      if (round == 3) ::write(progress[1], "x", 1);
-    }
-  }
-  ::close(progress[1]);
-  char mark;
-  ASSERT_EQ(::read(progress[0], &mark, 1), 1);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(progress[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(killWhileWriting(folder.path(), 3, [&](DiskStore& store, int round) {
+    for (int k = 0; k < keys; ++k) store.set("key" + std::to_string(k), valueFor(k, round));
+  }));
 
   const auto loaded = DiskStore(folder.path()).load();
   ASSERT_EQ(loaded.size(), static_cast<std::size_t>(keys));
@@ -210,26 +220,7 @@ TEST(DiskStore, AKillDuringAStreamOfBatchesLeavesEachBatchWholeOrAbsent) {
     return batch;
   };
   DiskStore(folder.path()).commit(batchOf(0));
-  int progress[2];
-  ASSERT_EQ(::pipe(progress), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(progress[0]);
-    DiskStore store(folder.path());
-    for (int round = 1;; ++round) {
-      store.commit(batchOf(round));
-      if (round == 50) ::write(progress[1], "x", 1);
-    }
-  }
-  ::close(progress[1]);
-  char mark;
-  ASSERT_EQ(::read(progress[0], &mark, 1), 1);
-  ::usleep(20'000);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(progress[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(killWhileWriting(folder.path(), 50, [&](DiskStore& store, int round) { store.commit(batchOf(round)); }));
 
   const auto loaded = DiskStore(folder.path()).load();
   ASSERT_EQ(loaded.size(), static_cast<std::size_t>(keys));

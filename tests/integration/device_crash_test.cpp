@@ -111,7 +111,9 @@ struct Answered {
   std::map<std::string, std::size_t> rounds; // check -> rounds sent
   std::set<std::string> closed;            // checks
 
-  void take(const std::string& method, const json::object& result) {
+  // `current`: the check the action was made on (a paid check is answered without it).
+  void take(const std::string& method, const json::object& result, const std::string& current) {
+    if (method == "session.payCash" && result.contains("closed") && result.at("closed") == json::value(true)) closed.insert(current);
     const auto* check = result.if_contains("check");
     if (!check || !check->is_object()) return;
     const std::string id = text(*check, "id");
@@ -119,7 +121,6 @@ struct Answered {
     for (const auto& line : check->at("lines").as_array()) lines.insert(text(line, "id"));
     auto& sent = rounds[id];
     sent = std::max(sent, check->at("rounds").as_array().size());
-    if (method == "session.payCash" && text(*check, "status") == "CLOSED") closed.insert(id);
   }
 };
 
@@ -197,7 +198,8 @@ TEST(DeviceCrash, TheHubHoldsEveryAnsweredEventOnceAndNumbersWithoutGaps) {
   std::mt19937 random(20261213);
   Cashier cashier(random);
   Answered answered;
-  int kills = 0, answers = 0;
+  int kills = 0, answers = 0, answeredThenKilled = 0;
+  std::map<std::string, int> refusals;
   auto startDevice = [&] {
     return std::make_unique<test::RunningProgram>(std::vector<std::string>{KUVEL_DEVICE, "--child", "--serve", "127.0.0.1:0", "--pair", *code,
                                                                            "--cloud", *hubUrl, "--hub", *hubUrl, "--name", "Kasa"});
@@ -235,16 +237,19 @@ TEST(DeviceCrash, TheHubHoldsEveryAnsweredEventOnceAndNumbersWithoutGaps) {
       const auto id = bridge.send(method, params);
       if (done == actions) {
         // Killed in the middle of an action, or just after it.
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 12000)(random)));
         device->kill();
         ++kills;
       }
       const auto result = bridge.answer(id);
       if (ok(result)) {
         ++answers;
-        answered.take(method, *result);
+        if (done == actions) ++answeredThenKilled;
+        const auto* check = state ? state->if_contains("check") : nullptr;
+        answered.take(method, *result, check && check->is_object() ? text(*check, "id") : "");
       } else if (done != actions) {
         ASSERT_TRUE(result) << method << " was not answered";
+        if (refusals[method]++ == 0) std::cout << method << " refused: " << json::serialize(*result) << "\n";
         if (method == "session.addItem") cashier.learnProducts(bridge);
       }
       if (done == actions) break;
@@ -273,7 +278,7 @@ TEST(DeviceCrash, TheHubHoldsEveryAnsweredEventOnceAndNumbersWithoutGaps) {
   device->kill();
   hub.kill();
 
-  std::cout << "kills " << kills << ", answered actions " << answers << ", events " << events.size() << ", " << elapsed << " s\n";
+  std::cout << "kills " << kills << " (" << answeredThenKilled << " after the answer of the action under way), answered actions " << answers << ", events " << events.size() << ", " << elapsed << " s\n";
   EXPECT_EQ(kills, kKills);
   EXPECT_GT(answered.closed.size(), 10u) << "sales were finished between the kills";
   ASSERT_EQ(events.size(), static_cast<std::size_t>(last)) << "every number the device took is on the hub";
