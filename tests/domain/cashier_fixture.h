@@ -71,6 +71,11 @@ struct CashierFixture : ::testing::Test {
       if (found == replica.end()) return std::nullopt;
       return found->second;
     };
+    c.lookupRebuilt = [this](const std::string& sourceId) -> std::optional<Check> {
+      for (const auto& [id, check] : replica)
+        if (check.sourceCheckId == sourceId && check.status != CheckStatus::VOIDED) return check;
+      return std::nullopt;
+    };
     c.fiscal = fiscal;
     c.fiscalDeviceId = "fd-1";
     c.departments = [] { return std::vector<FiscalDepartment>{{1, "FOOD", 1000, std::nullopt}, {2, "DRINK", 2000, std::nullopt}}; };

@@ -151,7 +151,7 @@ TEST_F(CashierPaymentsTest, VouchersAreRefusedForTheFirstReasonThatApplies) {
                           {voucher("CANCELLED"), "Bu çek iptal edilmiş"},
                           {voucher("ACTIVE"), "Çek henüz geçerli değil"},
                           {voucher("ACTIVE"), "Çekin süresi dolmuş"},
-                          {voucher("ACTIVE"), "Çek en az 150,5 ₺ alışverişte geçerli"}};
+                          {voucher("ACTIVE"), "Çek en az 150,50 ₺ alışverişte geçerli"}};
   cases[2].voucher.validFrom = future;
   cases[3].voucher.validTo = past;
   cases[4].voucher.minSpendMinor = 15050;
