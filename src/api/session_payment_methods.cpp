@@ -175,7 +175,6 @@ void addInFlight(ScreenApi& api, runtime::Boot& boot) {
   api.add("session.dropOpenPayments", [&boot](const json::object& params, Reply reply) {
     withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
       // A dropped payment may have been charged after all: someone who may give money back decides.
-      if (runtime.session().openPayments().empty()) return act(reply, runtime, [] {});
       const auto guard = guarded(runtime, reply, "payment.refund", params);
       if (!guard) return;
       act(reply, runtime, [&] {

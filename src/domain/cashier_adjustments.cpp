@@ -56,6 +56,11 @@ std::int64_t CashierSession::discountRoom(const std::optional<std::string>& line
 }
 
 std::int64_t CashierSession::discountAmount(const DiscountRequest& r) const {
+  // Rates and amounts come from the screen: checked before any arithmetic.
+  if (r.percentBp && (*r.percentBp <= 0 || *r.percentBp > 10000))
+    throw DomainError("AMOUNT_INVALID", "indirim oranı %0,01 ile %100 arasında olmalı");
+  if (r.amountMinor && (*r.amountMinor <= 0 || *r.amountMinor > maxSafeInteger))
+    throw DomainError("AMOUNT_INVALID", "indirim tutarı sıfırdan büyük olmalı");
   // A comp of a line takes what is still charged for it.
   if (r.comp && r.lineId) return discountRoom(r.lineId);
   return domain::discountAmount(requireCurrent(), r.lineId, r.comp, r.percentBp, r.amountMinor);

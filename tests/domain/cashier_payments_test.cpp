@@ -4,6 +4,8 @@
 
 #include "base/instant.h"
 
+#include <limits>
+
 using namespace kuvel;
 using namespace kuvel::domain;
 using namespace kuvel::domain::testing;
@@ -109,6 +111,11 @@ TEST_F(CashierPaymentsTest, ACompTakesWhatIsStillChargedForALineAndAnEditTakesIt
   session.applyDiscount({kebab, false, 1000, std::nullopt}, "OTHER", std::nullopt); // 10 %: 7,50
   EXPECT_EQ(session.discountAmount({kebab, true, std::nullopt, std::nullopt}), 6750);
   expectRefused([&] { session.applyDiscount({kebab, false, std::nullopt, 6751}, "OTHER", std::nullopt); }, "AMOUNT_TOO_LARGE");
+  const DiscountRequest outOfRange[] = {{kebab, false, 10001, std::nullopt},
+                                        {kebab, false, -1, std::nullopt},
+                                        {kebab, false, std::nullopt, -5},
+                                        {std::nullopt, false, std::nullopt, std::numeric_limits<std::int64_t>::max()}};
+  for (const auto& request : outOfRange) expectRefused([&] { session.applyDiscount(request, "OTHER", std::nullopt); }, "AMOUNT_INVALID");
   const auto weight = session.discountWeight({kebab, false, 1000, std::nullopt});
   EXPECT_EQ(weight.amountMinor, 1500) << "the discount already on the line counts";
   EXPECT_EQ(weight.baseMinor, 7500);
