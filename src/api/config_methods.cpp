@@ -60,8 +60,12 @@ void addConfigMethods(ScreenApi& api, runtime::Boot& boot) {
       reply.result(json::object{{"ok", true}, {"config", forScreen(config->get())}});
     });
   });
-  api.add("counter.openDrawer", [&boot](const json::object&, Reply reply) {
+  api.add("counter.openDrawer", [&boot](const json::object& params, Reply reply) {
     withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      // The till holds money: opening it outside a sale is someone's action, on the record.
+      const auto guard = guarded(runtime, reply, "payment.collect", params);
+      if (!guard) return;
+      logStaffAction(runtime, "Çekmece açıldı", *guard);
       runtime.openDrawer([reply](bool opened) { reply.result(opened ? json::object{{"ok", true}} : refused("Çekmece açılamadı.")); });
     });
   });

@@ -45,6 +45,9 @@ std::optional<std::optional<std::string>> guarded(runtime::SaleRuntime& runtime,
                                                   const boost::json::object& params,
                                                   std::optional<staff::DiscountAmounts> amounts = std::nullopt);
 
+// Writes a guarded action to the device log: who did it and who approved it.
+void logStaffAction(runtime::SaleRuntime& runtime, std::string_view action, const std::optional<std::string>& approvedBy);
+
 void addSessionMethods(ScreenApi& api, runtime::Boot& boot);
 void addSessionPaymentMethods(ScreenApi& api, runtime::Boot& boot);
 void addCatalogMethods(ScreenApi& api, runtime::Boot& boot);

@@ -5,6 +5,7 @@
 #include "base/money.h"
 #include "catalog/catalog.h"
 #include "domain/check_json.h"
+#include "domain/line_discounts.h"
 #include "domain/payable_portion.h"
 #include "domain/sale_lines.h"
 #include "runtime/boot.h"
@@ -150,7 +151,8 @@ json::object ticketView(const Check& check, const Catalog* catalog) {
                                  {"sent", sent},
                                  {"paid", covered(check, line.id)},
                                  {"totalMinor", domain::linesTotalMinor(withDescendants)},
-                                 {"discountMinor", discount}});
+                                 {"discountMinor", discount},
+                                 {"comped", domain::lineComped(check, line.id)}});
   }
   json::array adjustments;
   for (const auto& adjustment : check.adjustments)

@@ -1,6 +1,11 @@
+#include "api/counter_extra_methods.h"
 #include "api/counter_methods.h"
 
+#include "base/money.h"
+#include "base/money_text.h"
 #include "domain/check_json.h"
+
+#include <algorithm>
 
 namespace json = boost::json;
 
@@ -48,6 +53,40 @@ std::vector<domain::TenderRequest> tendersOf(const json::object& params) {
   return tenders;
 }
 
+// What each account is charged by the tenders, in the order they name them.
+std::vector<std::pair<std::string, std::int64_t>> accountCharges(const std::vector<domain::TenderRequest>& tenders) {
+  std::vector<std::pair<std::string, std::int64_t>> charges;
+  for (const auto& t : tenders) {
+    if (t.paymentType != PaymentType::ON_ACCOUNT || !t.accountId || t.amountMinor <= 0 || t.amountMinor > maxSafeInteger) continue;
+    auto at = std::find_if(charges.begin(), charges.end(), [&](const auto& c) { return c.first == *t.accountId; });
+    if (at == charges.end()) charges.emplace_back(*t.accountId, t.amountMinor);
+    else at->second = std::min(maxSafeInteger, at->second + t.amountMinor);
+  }
+  return charges;
+}
+
+// An account whose risk action is BLOCK takes no charge over its limit, whatever the screen showed;
+// an account that cannot be read takes none either. Answers the refusal, or nothing when all pass.
+void checkAccountRisks(runtime::SaleRuntime& runtime, std::vector<std::pair<std::string, std::int64_t>> charges,
+                       std::function<void(std::optional<json::object>)> done, std::size_t next = 0) {
+  if (next == charges.size()) return done(std::nullopt);
+  const auto [accountId, amount] = charges[next];
+  accountCharge(runtime.hubSend(), accountId, amount, [&runtime, charges, done, next](json::object answer) {
+    const auto* ok = answer.if_contains("ok");
+    if (!ok || !ok->is_bool() || !ok->get_bool()) return done(answer);
+    if (answer.at("risk") == "BLOCK") {
+      const auto& account = answer.at("account").as_object();
+      const auto* title = account.if_contains("title");
+      const auto* limit = account.if_contains("riskLimitMinor");
+      const std::string name = title && title->is_string() ? std::string(title->get_string()) : std::string("Cari");
+      const std::int64_t limitMinor = limit && limit->is_int64() ? limit->get_int64() : 0;
+      return done(refusedWithCode("ACCOUNT_BLOCKED", name + ": risk limiti (" + formatMoney(limitMinor) + ") " +
+                                                         formatMoney(answer.at("overMinor").as_int64()) + " aşılıyor; veresiye yazılamaz."));
+    }
+    checkAccountRisks(runtime, charges, done, next + 1);
+  });
+}
+
 const char* settleStateName(domain::SettleState state) {
   switch (state) {
   case domain::SettleState::NOTHING: return "NOTHING";
@@ -76,7 +115,12 @@ void addPaying(ScreenApi& api, runtime::Boot& boot) {
   api.add("session.pay", [&boot](const json::object& params, Reply reply) {
     withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
       if (!guarded(runtime, reply, "payment.collect", params)) return;
-      runtime.session().pay(tendersOf(params), lineIdsOf(params), payReply(runtime, reply));
+      auto tenders = tendersOf(params);
+      auto lineIds = lineIdsOf(params);
+      checkAccountRisks(runtime, accountCharges(tenders), [&runtime, reply, tenders, lineIds](std::optional<json::object> refusal) mutable {
+        if (refusal) return reply.result(*refusal);
+        runtime.session().pay(std::move(tenders), std::move(lineIds), payReply(runtime, reply));
+      });
     });
   });
   api.add("session.payable", [&boot](const json::object& params, Reply reply) {
@@ -128,8 +172,18 @@ void addInFlight(ScreenApi& api, runtime::Boot& boot) {
       });
     });
   });
-  api.add("session.dropOpenPayments", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) { act(reply, runtime, [&] { runtime.session().dropOpenPayments(); }); });
+  api.add("session.dropOpenPayments", [&boot](const json::object& params, Reply reply) {
+    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+      // A dropped payment may have been charged after all: someone who may give money back decides.
+      const auto guard = guarded(runtime, reply, "payment.refund", params);
+      if (!guard) return;
+      act(reply, runtime, [&] {
+        const auto* check = runtime.session().current();
+        const std::string number = check ? std::to_string(check->displayNumber) : "?";
+        runtime.session().dropOpenPayments();
+        logStaffAction(runtime, "Açık ödemeler düşüldü (adisyon " + number + ")", *guard);
+      });
+    });
   });
 }
 

@@ -3,6 +3,7 @@
 #include "base/domain_error.h"
 #include "base/ids.h"
 #include "base/instant.h"
+#include "base/money.h"
 #include "base/money_text.h"
 
 #include <map>
@@ -78,12 +79,21 @@ public:
       request_.tenders.push_back(Tender{request_.paymentType, request_.paymentMethodId,
                                         request_.amountMinor.value_or(portion_.amountMinor), request_.tenderedMinor,
                                         request_.provider, std::nullopt});
+    Int128 sum = 0;
     for (const auto& t : request_.tenders) {
       ids_.push_back(nextId(request_.ids));
-      sum_ += t.amountMinor;
+      sum += t.amountMinor;
     }
+    // Nothing is recorded for a tender that could not be charged: no amount, or none at all.
+    const bool tendersValid = std::all_of(request_.tenders.begin(), request_.tenders.end(),
+                                          [](const Tender& t) { return t.amountMinor > 0 && t.amountMinor <= maxSafeInteger; });
     try {
       if (portion_.rootIds.empty()) throw DomainError("NOTHING_TO_PAY", "ödenecek ürün kalmadı");
+      if (!tendersValid || sum > maxSafeInteger) throw DomainError("TENDER_INVALID", kTenderInvalid);
+      sum_ = static_cast<std::int64_t>(sum);
+      if (sum_ > portion_.amountMinor)
+        throw DomainError("TENDERS_DO_NOT_MATCH", "ödemeler (" + amountText(sum_) + ") fişin tutarını (" +
+                                                       amountText(portion_.amountMinor) + ") aşıyor");
       if ((request_.tenders.size() > 1 || (request_.lineIds && !request_.lineIds->empty())) && sum_ != portion_.amountMinor)
         throw DomainError("TENDERS_DO_NOT_MATCH", "ödemeler (" + amountText(sum_) + ") fişin tutarını (" +
                                                        amountText(portion_.amountMinor) + ") karşılamıyor");
@@ -431,11 +441,13 @@ RecoveryDecision decideRecovery(std::span<const CheckPayment> payments, const La
     for (const auto& p : payments) d.events.push_back(paymentFailed(p.id, reason));
     return d;
   }
-  // The sale never reached the device only when the device's last transaction is older than ours;
-  // a later one (another sale since) says nothing about ours.
-  const bool deviceIdle = last.state == "NOT_FOUND" && !last.transactionId;
+  // The sale never reached the device only when the device says it has no such transaction, or its
+  // last transaction is older than ours. A later one (another sale since) says nothing about ours, and
+  // neither does "not found" without an identifier: a driver that lost its memory of the last sale
+  // (a restart) answers so while the guest may have been charged.
+  const bool notOnDevice = same && last.state == "NOT_FOUND";
   const bool olderThanOurs = last.transactionId && !same && last.state != "UNKNOWN" && !mayBeLater(*last.transactionId, transactionId);
-  if (deviceIdle || olderThanOurs) {
+  if (notOnDevice || olderThanOurs) {
     for (const auto& p : payments) d.events.push_back(paymentFailed(p.id, "NOT_REACHED_DEVICE"));
     return d;
   }

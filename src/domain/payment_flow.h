@@ -34,6 +34,7 @@ struct PaymentOutcome {
 using PaymentDone = std::function<void(PaymentOutcome)>;
 
 inline constexpr const char* kFiscalDeviceUnreachable = "POS cihazına ulaşılamadı.";
+inline constexpr const char* kTenderInvalid = "Ödeme tutarı sıfırdan büyük olmalı.";
 
 struct Tender {
   PaymentType paymentType = PaymentType::CASH;

@@ -94,6 +94,11 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
   config.catalog = [this] { return catalogs()->current(); };
   config.catalogFor = [this](std::int64_t version) { return catalogs()->get(version); };
   config.lookupCheck = [this](const std::string& checkId) { return lookupCheck(checkId); };
+  config.lookupRebuilt = [this](const std::string& sourceCheckId) -> std::optional<domain::Check> {
+    for (auto& check : knownChecks())
+      if (check.sourceCheckId == sourceCheckId && check.status != CheckStatus::VOIDED) return std::move(check);
+    return std::nullopt;
+  };
   config.fiscal = fiscal_.get();
   config.fiscalDeviceId = std::string(fallback::counterFiscalDeviceId);
   config.departments = [this] { return departments_; };

@@ -1,7 +1,12 @@
 // A counter runtime against the development hub over loopback: the demo cashier signs in with her
 // PIN, sells and takes cash, and the hub has the check closed; delivery actions that follow each
-// other on one check each see what the one before did, before the hub has sent it back.
+// other on one check each see what the one before did, before the hub has sent it back; a kiosk's
+// cash slip made while the hub was away sells once across two counters.
+#include "base/ids.h"
+#include "base/instant.h"
+#include "catalog/fallback_catalog.h"
 #include "devhub/demo_catalog.h"
+#include "domain/cash_qr.h"
 #include "fiscal/bridge_exchange.h"
 #include "runtime/pos_runtime.h"
 #include "support/devhub_fixture.h"
@@ -17,14 +22,21 @@ namespace {
 const std::string kStore = "0192f5a0-0000-7000-8000-000000000001"; // the development hub's store
 
 struct Counter {
-  test::Hub hub;
+  std::unique_ptr<test::Hub> ownHub;
+  test::Hub& hub;
   test::Device device{hub, "POS"};
   test::MapHost host;
   KeyValueStore store{host};
   SimulatedTime time{std::chrono::system_clock::now()}; // the hub checks request times against its own
   std::unique_ptr<SaleRuntime> runtime;
 
-  Counter() {
+  Counter() : Counter(std::make_unique<test::Hub>()) {}
+  // One of several counters of the store.
+  explicit Counter(test::Hub& shared) : hub(shared) { start(); }
+
+  explicit Counter(std::unique_ptr<test::Hub> own) : ownHub(std::move(own)), hub(*ownHub) { start(); }
+
+  void start() {
     store.load([] {});
     host.settle();
     const DeviceSettings settings{hub.base, "tenant-demo", kStore, device.id, base64UrlEncode(device.keys.privatePkcs8),
@@ -124,6 +136,52 @@ TEST(CounterRuntimeHub, DeliveryStepsRightAfterEachOtherSeeTheStepBefore) {
   c.runtime->upload()->kick();
   ASSERT_TRUE(c.pump([&] { return c.eventsOnHub("COURIER_DEPARTED", checkId) == 1; })) << "the hub accepted every step";
   EXPECT_EQ(c.eventsOnHub("COURIER_ASSIGNED", checkId), 1);
+}
+
+// A kiosk printed a cash slip on its built-in catalogue while the hub was away, so the hub never
+// heard of the order. Counter A, also cut off and on its built-in catalogue, rebuilds it from the
+// slip and takes the cash; scanning it there again is refused. Once the hub is back, counter B
+// learns of that sale and refuses the slip with its order number.
+TEST(CounterRuntimeHub, AKioskSlipSellsOnceAcrossTwoCounters) {
+  test::Hub hub;
+  Counter a(hub), b(hub); // nothing runs the hub's network yet: both are cut off
+  ASSERT_EQ(a.runtime->catalog()->version, fallbackCatalog(kStore)->version) << "the counter sells from its built-in catalogue";
+
+  domain::CashQrPayload slip;
+  slip.checkId = newId();
+  slip.storeId = kStore;
+  slip.displayNumber = 907;
+  slip.catalogVersion = fallbackCatalog(kStore)->version;
+  slip.serviceType = ServiceType::TAKEAWAY;
+  slip.expiresAt = formatInstant(a.time.now() + std::chrono::minutes(30));
+  slip.items = {item(fallback::cheeseburgerId)};
+  const auto key = base64UrlDecode("c2VjcmV0LXFyLWtleS1vZi10aGUtc3RvcmUtMzJi").value();
+  const std::string token = domain::encodeCashQr(slip, *fallbackCatalog(kStore), std::string(key.begin(), key.end()));
+
+  auto& counterA = a.runtime->session();
+  const auto rebuilt = counterA.scan(token);
+  ASSERT_TRUE(rebuilt.ok) << rebuilt.message;
+  EXPECT_EQ(rebuilt.mode, "REBUILT");
+  std::optional<domain::PayResult> paid;
+  counterA.payCash(counterA.current()->totals.dueMinor, [&](domain::PayResult r) { paid = std::move(r); });
+  ASSERT_TRUE(paid && paid->ok) << (paid ? paid->message : "no answer");
+  EXPECT_EQ(paid->closed, true);
+  const auto again = counterA.scan(token);
+  EXPECT_EQ(again.code, "ALREADY_PAID");
+
+  // The hub is back: A's sale reaches it and B.
+  a.runtime->upload()->kick();
+  ASSERT_TRUE(b.pump([&] {
+    a.host.settle();
+    for (const auto& check : b.runtime->knownChecks())
+      if (check.sourceCheckId == slip.checkId && check.status == CheckStatus::CLOSED) return true;
+    return false;
+  })) << "counter B learns of the sale";
+  const auto atB = b.runtime->session().scan(token);
+  EXPECT_FALSE(atB.ok);
+  EXPECT_EQ(atB.message, "Sipariş 907 zaten ödendi");
+  EXPECT_EQ(hub.count("SELECT COUNT(*) FROM events WHERE json LIKE '%\"type\":\"CHECK_OPENED\"%' AND json LIKE '%sourceCheckId%'"), 1)
+      << "one sale on the hub";
 }
 
 } // namespace

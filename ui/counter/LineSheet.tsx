@@ -66,9 +66,11 @@ export function LineSheet({
             <button type="button" onClick={() => setPage('discount')}>
               İndirim
             </button>
-            <button type="button" disabled={busy} onClick={() => void act('session.discount', { comp: true, reasonCode: 'IKRAM' }, `${line.name} ikram edildi`)}>
-              İkram
-            </button>
+            {!line.comped && (
+              <button type="button" disabled={busy} onClick={() => void act('session.discount', { comp: true, reasonCode: 'IKRAM' }, `${line.name} ikram edildi`)}>
+                İkram
+              </button>
+            )}
             <button type="button" onClick={() => setPage('void')}>
               İptal
             </button>

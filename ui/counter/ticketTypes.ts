@@ -16,6 +16,8 @@ export interface TicketLine {
   totalMinor: number;
   /** Adjustments naming the line. */
   discountMinor: number;
+  /** A comp is on it already: "İkram" is not offered again. */
+  comped: boolean;
 }
 
 export interface TicketAdjustment {
