@@ -105,6 +105,7 @@ public:
   std::shared_ptr<const Catalog> catalog() { return catalogs()->current(); }
   const boost::json::array& soldOut() const { return soldOut_; }
   const Clock& clock() const { return services_.clock; }
+  Scheduler& scheduler() { return services_.scheduler; }
   std::string businessDate() const;
   HubSend hubSend();
 
