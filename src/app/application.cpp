@@ -5,6 +5,7 @@
 #include "api/counter_methods.h"
 #include "api/counter_screen_methods.h"
 #include "api/device_methods.h"
+#include "api/fiscal_methods.h"
 #include "api/kiosk_methods.h"
 #include "api/pairing_methods.h"
 #include "api/screen_api.h"
@@ -169,6 +170,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
     api::addCounterMethods(api, boot);
     api::addCounterScreenMethods(api, boot);
     api::addCounterExtraMethods(api, boot, hostPort, store);
+    api::addFiscalMethods(api, boot);
     boot.start();
   });
 

@@ -9,6 +9,7 @@
 #include "domain/check_json.h"
 #include "domain/payable_portion.h"
 #include "events/business_date.h"
+#include "fiscal/pavo_codes.h"
 #include "printing/fiscal_images.h"
 #include "printing/host_printer.h"
 #include "printing/printer_choice.h"
@@ -250,7 +251,9 @@ void KioskRuntime::hubSend(const std::string& method, const std::string& path, c
 
 void KioskRuntime::applyCatalog(const std::shared_ptr<const Catalog>& catalog) {
   if (!catalog) return;
-  departments_ = options_.fiscalDepartments.value_or(domain::readDepartments(settingValue(&catalog->settings, "fiscal.departments").as_array()));
+  if (options_.fiscalDepartments) departments_ = *options_.fiscalDepartments;
+  else if (composed_ && composed_->pavo()) departments_ = fiscal::pavoDepartments();
+  else departments_ = domain::readDepartments(settingValue(&catalog->settings, "fiscal.departments").as_array());
   refreshKioskSettings(settings_, *catalog, deviceId_);
   if (!env_.staffPin && !catalog->settings.empty()) pinGate_.setPin(staff::technicianPin(std::nullopt, nullptr, &catalog->settings));
   fiscal_->configure(settingValue(&catalog->settings, "payment.acquirers").as_array());
