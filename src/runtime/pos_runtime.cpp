@@ -208,6 +208,7 @@ void SaleRuntime::buildFiscalDevice() {
                                  counter.merchantCopy.value_or(true)});
   pavo_ = std::move(made.pavo);
   fiscal_ = std::move(made.device);
+  takesCards_ = !choice.cashOnly;
   fiscal_->configure(acquirers_);
 }
 

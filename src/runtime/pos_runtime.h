@@ -79,6 +79,8 @@ public:
   fiscal::TsmLink& tsm() { return *tsm_; }
   fiscal::TsmPoller* tsmPoller() { return tsmPoller_ ? &*tsmPoller_ : nullptr; }
   domain::FiscalDevice& fiscalDevice() { return *fiscal_; }
+  // False when the device sells through the cash-only stand-in: no register here reads a card.
+  bool takesCards() const { return takesCards_; }
   std::shared_ptr<const Catalog> catalog() { return catalogs()->current(); }
   const boost::json::array& soldOut() const { return soldOut_; }
   const Clock& clock() const { return services_.clock; }
@@ -111,6 +113,7 @@ private:
   boost::json::array soldOut_;
   std::unique_ptr<fiscal::PavoLink> pavo_;
   std::unique_ptr<domain::FiscalDevice> fiscal_;
+  bool takesCards_ = true;
   // Checks changed by this device whose events the projection has not caught up with yet.
   std::map<std::string, domain::Check> local_;
   std::unique_ptr<domain::CashierSession> session_;

@@ -124,7 +124,9 @@ test('"Yazdır" sends the order slip through the hub, which says this counter ha
   await sell(['Ayran']);
   await page.locator('.c-check-actions').getByRole('button', { name: 'Yazdır' }).click();
   await notice('Bu kasaya yazıcı seçilmemiş: Ayarlar → Yazıcı ya da panel → Yazıcılar ve fişler.');
+  // Nothing went to the kitchen: cancelling asks once.
   await page.locator('.c-check-actions').getByRole('button', { name: 'İptal' }).click();
+  await page.getByRole('dialog', { name: 'Adisyon iptali' }).getByRole('button', { name: 'İptal et' }).click();
   await notice('Hesap iptal edildi');
 });
 
