@@ -83,9 +83,9 @@ async function lineDiscount(page, name, choose) {
 test('a cashier sells a combo and a product with options, gives discounts and sends to the kitchen', { timeout: 180_000 }, async () => {
   const { page, problems } = await firstCounter();
 
-  // A combo: the menu's toast brings its own sauces; the drink is changed to ayran.
+  // A combo, held to change it: the menu's toast brings its own sauces; the drink becomes ayran.
   await page.getByRole('button', { name: 'Menüler', exact: true }).click();
-  await tile(page, 'Tost Menü').click();
+  await tile(page, 'Tost Menü').click({ button: 'right' });
   const menu = page.getByRole('dialog', { name: 'Tost Menü' });
   await menu.getByText('Tostunuzu seçin · zorunlu').waitFor({ timeout: WAIT_MS });
   await menu.getByText('Kaşarlı Tost · Soslar').waitFor();
@@ -148,7 +148,7 @@ test('cash of 200,00 against 125,50 due gives 74,50 change and closes the check'
   for (const key of ['2', '0', '0', '00']) await page.locator('.c-keypad').getByRole('button', { name: key, exact: true }).click();
   await page.getByRole('button', { name: 'Nakit Para üstü hesaplanır' }).click();
   const tenders = page.getByRole('list', { name: 'Bu fişin ödemeleri' });
-  await tenders.filter({ hasText: 'Nakit · alınan 200,00 ₺125,50 ₺' }).waitFor({ timeout: WAIT_MS });
+  await tenders.filter({ hasText: 'Nakit · alınan 200,00 ₺ · para üstü 74,50 ₺125,50 ₺' }).waitFor({ timeout: WAIT_MS });
   await page.getByTestId('change').filter({ hasText: '74,50 ₺' }).waitFor({ timeout: WAIT_MS });
   assert.equal(await page.getByTestId('remaining').textContent(), '0,00 ₺');
 

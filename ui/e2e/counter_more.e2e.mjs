@@ -6,7 +6,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { openBrowser, startDevhub, startDevice, WAIT_MS } from './harness.mjs';
+import { openCounter, startDevhub, WAIT_MS } from './harness.mjs';
 
 let root;
 let hub;
@@ -17,20 +17,9 @@ let close;
 before(async () => {
   root = await mkdtemp(path.join(os.tmpdir(), 'kuvel-counter-more-e2e-'));
   hub = await startDevhub(root);
-  const folder = path.join(root, 'Kasa');
-  const device = await startDevice(folder, ['--pair', hub.codes.POS, '--cloud', hub.base, '--hub', hub.base, '--name', 'Kasa']);
-  const browser = await openBrowser(folder);
-  close = async () => {
-    await browser.context.close();
-    await device.stop();
-  };
-  ({ page, problems } = browser);
-  await page.setViewportSize({ width: 1366, height: 800 });
-  await page.goto(device.url, { timeout: WAIT_MS });
-  await page.getByText("PIN'inizi girin").waitFor({ timeout: WAIT_MS * 2 });
-  for (const digit of '1111') await page.getByRole('button', { name: digit, exact: true }).click();
-  await page.getByRole('button', { name: 'Giriş' }).click();
-  await page.getByRole('button', { name: /· Kilitle$/ }).waitFor({ timeout: WAIT_MS });
+  const counter = await openCounter(path.join(root, 'Kasa'), hub, hub.codes.POS, 'Kasa', { width: 1366, height: 800 });
+  ({ page, problems, close } = counter);
+  await counter.signIn('1111');
 });
 
 after(async () => {

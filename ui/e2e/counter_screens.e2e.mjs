@@ -6,7 +6,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { openBrowser, startDevhub, startDevice, WAIT_MS } from './harness.mjs';
+import { openCounter, startDevhub, WAIT_MS } from './harness.mjs';
 
 const SIZES = [
   { width: 1366, height: 800 },
@@ -23,21 +23,10 @@ let close;
 before(async () => {
   root = await mkdtemp(path.join(os.tmpdir(), 'kuvel-counter-screens-e2e-'));
   hub = await startDevhub(root);
-  const folder = path.join(root, 'Kasa');
-  const device = await startDevice(folder, ['--pair', hub.codes.POS, '--cloud', hub.base, '--hub', hub.base, '--name', 'Kasa']);
-  const browser = await openBrowser(folder);
-  close = async () => {
-    await browser.context.close();
-    await device.stop();
-  };
-  ({ page, problems } = browser);
-  await page.setViewportSize(SIZES[1]);
-  await page.goto(device.url, { timeout: WAIT_MS });
-  await page.getByText("PIN'inizi girin").waitFor({ timeout: WAIT_MS * 2 });
+  const counter = await openCounter(path.join(root, 'Kasa'), hub, hub.codes.POS, 'Kasa', SIZES[1]);
+  ({ page, problems, close } = counter);
   assert.deepEqual(await clippedButtons(), [], 'the sign-in PIN pad shows "Giriş" whole');
-  for (const digit of '1111') await page.getByRole('button', { name: digit, exact: true }).click();
-  await page.getByRole('button', { name: 'Giriş' }).click();
-  await page.getByRole('button', { name: /· Kilitle$/ }).waitFor({ timeout: WAIT_MS });
+  await counter.signIn('1111');
 });
 
 after(async () => {
@@ -154,6 +143,18 @@ for (const size of SIZES) {
       await coffee.getByRole('button', { name: 'Kapat' }).click();
 
       assert.equal(await page.locator('.c-line').filter({ hasText: 'Not:' }).count(), 0, 'no line has a note');
+
+      // "+" and "−" change the quantity in place and keep the sheet; "−" at one piece offers to void.
+      await line('Kaşarlı Tost').click();
+      const toast = sheet('Kaşarlı Tost');
+      await toast.getByRole('button', { name: 'Bir arttır' }).click();
+      await toast.getByLabel('Adet').filter({ hasText: '2' }).waitFor({ timeout: WAIT_MS });
+      await line('Kaşarlı Tost').filter({ hasText: '300,00 ₺' }).waitFor();
+      await toast.getByRole('button', { name: 'Bir azalt' }).click();
+      await toast.getByLabel('Adet').filter({ hasText: '1' }).waitFor({ timeout: WAIT_MS });
+      await toast.getByRole('button', { name: 'Bir azalt' }).click();
+      await toast.getByText('Ürün adisyondan çıkar.').waitFor({ timeout: WAIT_MS });
+      await toast.getByRole('button', { name: 'Kapat' }).click();
       await noCheck();
     });
 
@@ -312,6 +313,8 @@ for (const size of SIZES) {
       await tapInPlace(page.getByRole('button', { name: 'Ödemeyi al · 230,00 ₺' }), '"Ödemeyi al"');
       await notice(/^#\d+ ödendi$/);
 
+      const header = await page.locator('.c-header').boundingBox();
+      assert.ok(header.height <= 64, `the header is one row (${header.height} px)`);
       const taps = await page.evaluate(() => window.__taps);
       assert.ok(taps <= COMMON_SALE_MAX_TAPS, `the common sale took ${taps} taps`);
       assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), 0);

@@ -116,3 +116,30 @@ export async function openBrowser(root) {
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   return { context, page, problems };
 }
+
+/**
+ * A counter paired with `code` of `hub` in serve mode under `folder`, open in Chromium at `size`
+ * and showing its PIN pad; `signIn` types a PIN. `close` stops the browser and the device.
+ */
+export async function openCounter(folder, hub, code, name, size) {
+  const device = await startDevice(folder, ['--pair', code, '--cloud', hub.base, '--hub', hub.base, '--name', name]);
+  const browser = await openBrowser(folder);
+  const { page } = browser;
+  await page.setViewportSize(size);
+  await page.goto(device.url, { timeout: WAIT_MS });
+  await page.getByText("PIN'inizi girin").waitFor({ timeout: WAIT_MS * 2 });
+  return {
+    device,
+    page,
+    problems: browser.problems,
+    async signIn(pin) {
+      for (const digit of pin) await page.getByRole('button', { name: digit, exact: true }).click();
+      await page.getByRole('button', { name: 'Giriş' }).click();
+      await page.getByRole('button', { name: /· Kilitle$/ }).waitFor({ timeout: WAIT_MS });
+    },
+    async close() {
+      await browser.context.close();
+      await device.stop();
+    },
+  };
+}
