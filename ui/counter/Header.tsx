@@ -1,4 +1,4 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useFitCount } from '../common/fitCount';
 import { clockText, headerDate } from './format';
 import { ROLE_LABELS } from './permissions';
@@ -60,6 +60,17 @@ export function Header({
   const more = sections.slice(fit);
   const isOn = (id: SectionId) => active === id || (active === 'pay' && id === 'sell');
   const register = registerBadge(badge);
+  const moreBox = useRef<HTMLDivElement>(null);
+
+  // The menu closes on a tap anywhere else.
+  useEffect(() => {
+    if (!menu) return;
+    const onDown = (event: PointerEvent) => {
+      if (!moreBox.current?.contains(event.target as Node)) setMenu(false);
+    };
+    document.addEventListener('pointerdown', onDown);
+    return () => document.removeEventListener('pointerdown', onDown);
+  }, [menu]);
   const choose = (id: SectionId) => {
     setMenu(false);
     onSection(id);
@@ -92,7 +103,7 @@ export function Header({
           </button>
         ))}
         {more.length > 0 && (
-          <div className="c-more">
+          <div className="c-more" ref={moreBox}>
             <button
               type="button"
               className={more.some((s) => isOn(s.id)) ? 'c-tab c-tab-on' : 'c-tab'}

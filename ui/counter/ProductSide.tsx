@@ -43,7 +43,10 @@ export function ProductSide({
 
   const submit = async (text: string) => {
     setSearch('');
-    if (await taps.submit(text)) setSearch(text);
+    if (!(await taps.submit(text))) return;
+    // The matches stay listed; the next scan replaces the text instead of adding to it.
+    setSearch(text);
+    requestAnimationFrame(() => field.current?.select());
   };
   useScanFocus(field, taps.dialog === null, (key) => {
     if (key === 'Enter') void submit(field.current?.value ?? search);

@@ -2,30 +2,21 @@
 // serve mode and a development hub with the demo store: cashier Ayşe Demir (1111), the demo
 // customers (Zeynep Kaya, 1200 points) and the demo gift vouchers.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { openCounter, startDevhub, WAIT_MS } from './harness.mjs';
+import { counterWorld, WAIT_MS } from './harness.mjs';
 
-let root;
-let hub;
+let world;
 let page;
 let problems;
-let close;
 
 before(async () => {
-  root = await mkdtemp(path.join(os.tmpdir(), 'kuvel-counter-more-e2e-'));
-  hub = await startDevhub(root);
-  const counter = await openCounter(path.join(root, 'Kasa'), hub, hub.codes.POS, 'Kasa', { width: 1366, height: 800 });
-  ({ page, problems, close } = counter);
-  await counter.signIn('1111');
+  world = await counterWorld('kuvel-counter-more-e2e-', { width: 1366, height: 800 });
+  ({ page, problems } = world.counter);
+  await world.counter.signIn('1111');
 });
 
 after(async () => {
-  await close?.();
-  await hub?.stop();
-  if (root) await rm(root, { recursive: true, force: true });
+  await world?.stop();
 });
 
 const notice = (text) => page.locator('.c-notice').filter({ hasText: text }).waitFor({ timeout: WAIT_MS });

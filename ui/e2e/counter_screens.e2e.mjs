@@ -2,11 +2,8 @@
 // a development hub with the demo store (cashier Ayşe Demir, 1111). The demo counter has no fiscal
 // register: it takes cash only.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { openCounter, startDevhub, WAIT_MS } from './harness.mjs';
+import { counterWorld, WAIT_MS } from './harness.mjs';
 
 const SIZES = [
   { width: 1366, height: 800 },
@@ -14,25 +11,19 @@ const SIZES = [
 ];
 const COMMON_SALE_MAX_TAPS = 8;
 
-let root;
-let hub;
+let world;
 let page;
 let problems;
-let close;
 
 before(async () => {
-  root = await mkdtemp(path.join(os.tmpdir(), 'kuvel-counter-screens-e2e-'));
-  hub = await startDevhub(root);
-  const counter = await openCounter(path.join(root, 'Kasa'), hub, hub.codes.POS, 'Kasa', SIZES[1]);
-  ({ page, problems, close } = counter);
+  world = await counterWorld('kuvel-counter-screens-e2e-', SIZES[1]);
+  ({ page, problems } = world.counter);
   assert.deepEqual(await clippedButtons(), [], 'the sign-in PIN pad shows "Giriş" whole');
-  await counter.signIn('1111');
+  await world.counter.signIn('1111');
 });
 
 after(async () => {
-  await close?.();
-  await hub?.stop();
-  if (root) await rm(root, { recursive: true, force: true });
+  await world?.stop();
 });
 
 const notice = (text) => page.locator('.c-notice').filter({ hasText: text }).waitFor({ timeout: WAIT_MS });
@@ -282,6 +273,16 @@ for (const size of SIZES) {
 
     test('the common sale (2 ayran, a toast with sauce, exact cash) takes at most 8 taps, none scrolled to, none clipped', { timeout: 180_000 }, async () => {
       await page.getByRole('heading', { name: 'Yeni adisyon' }).waitFor({ timeout: WAIT_MS });
+      // Every section is reachable from the one-row header: as a tab, or under "Diğer".
+      const bar = page.getByRole('navigation', { name: 'Bölümler' });
+      const tabs = await bar.locator(':scope > button').allTextContents();
+      const more = bar.getByRole('button', { name: 'Diğer ▾' });
+      const under = (await more.count()) > 0 ? (await more.click(), await page.getByRole('menu', { name: 'Diğer bölümler' }).getByRole('menuitem').allTextContents()) : [];
+      assert.deepEqual([...tabs, ...under], ['Satış', 'Paket servis', 'Platformlar', 'İade', 'Cari', 'Vardiya', 'Raporlar', 'Ayarlar']);
+      if (under.length > 0) {
+        await page.getByLabel('Ürün ara').click(); // a tap elsewhere closes the menu
+        await page.getByRole('menu').waitFor({ state: 'detached', timeout: WAIT_MS });
+      }
       // Earlier sales put ayran and the toast among the most sold; the quick page holds them.
       await chip('Çok satanlar').click();
       await page.evaluate(() => {

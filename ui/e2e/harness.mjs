@@ -4,7 +4,8 @@
 // kuvel-devhub beside the device). Each process gets fresh folders under the test's root folder,
 // listens on loopback only and is stopped by the function it is answered with.
 import { spawn } from 'node:child_process';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -140,6 +141,25 @@ export async function openCounter(folder, hub, code, name, size) {
     async close() {
       await browser.context.close();
       await device.stop();
+    },
+  };
+}
+
+/**
+ * A fresh folder under the system's temporary one with a development hub and one counter in it
+ * (`openCounter`), for a test file; `stop` ends them all and removes the folder.
+ */
+export async function counterWorld(prefix, size) {
+  const root = await mkdtemp(path.join(os.tmpdir(), prefix));
+  const hub = await startDevhub(root);
+  const counter = await openCounter(path.join(root, 'Kasa'), hub, hub.codes.POS, 'Kasa', size);
+  return {
+    hub,
+    counter,
+    async stop() {
+      await counter.close();
+      await hub.stop();
+      await rm(root, { recursive: true, force: true });
     },
   };
 }
