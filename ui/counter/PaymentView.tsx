@@ -2,7 +2,6 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Actions } from './actions';
 import { PAYMENT_LABELS } from './checkLabels';
 import { CustomerDialog } from './CustomerDialog';
-import type { Account } from './customers';
 import type { LastSale } from './EmptyTicket';
 import { elapsedText, money } from './format';
 import { PayKeypad } from './PayKeypad';
@@ -23,7 +22,9 @@ import {
   type Tender,
 } from './tenders';
 import type { Ticket } from './ticketTypes';
+import { useAccountCharge } from './useAccountCharge';
 import type { CounterConfig } from './useCounterData';
+import { useRegisterLink } from './useRegisterLink';
 
 /** What the core works out for the tenders on the table now. */
 interface Plan {
@@ -55,20 +56,6 @@ interface PaymentOptions {
   cardsAccepted: boolean;
   tsmMode: string;
   onDevice: boolean;
-}
-
-interface AccountCharge {
-  account: Account & { riskAction?: string };
-  risk: 'PASS' | 'WARN' | 'BLOCK';
-  overMinor: number;
-}
-
-interface TsmAnswer {
-  message: string;
-  closed?: boolean;
-  name?: string;
-  data?: unknown;
-  check?: { totals: { dueMinor: number } } | null;
 }
 
 interface PayAnswer {
@@ -120,9 +107,7 @@ export function PaymentView({
   const [redeeming, setRedeeming] = useState(false);
   const [options, setOptions] = useState<PaymentOptions>({ mealCardFirms: [], cardsAccepted: false, tsmMode: 'OFF', onDevice: false });
   const [choosingFirm, setChoosingFirm] = useState<Tender | null>(null);
-  const [choosingAccount, setChoosingAccount] = useState<number | null>(null); // the amount to charge
   const [question, setQuestion] = useState<Question | null>(null);
-  const [tsmBusy, setTsmBusy] = useState<'send' | 'collect' | null>(null);
   const planGeneration = useRef(0);
 
   const lineIds = mode === 'ITEMS' ? selected : null;
@@ -236,9 +221,15 @@ export function PaymentView({
   };
 
   const remaining = plan?.remainingMinor ?? 0;
+  const accountCharge = useAccountCharge({ actions, checkAccountId, checkCustomerName, fail: setError, ask: setQuestion, take: takeTender });
+  const register = useRegisterLink(actions, { fail: setError, onChanged: readOptions, onClose });
+
   const addTender = (paymentType: string) => {
     if (!plan) return;
-    if (paymentType === 'ON_ACCOUNT') return void chargeAccount();
+    if (paymentType === 'ON_ACCOUNT') {
+      const amount = accountAmount(typedMinor(typed), remaining);
+      return typeof amount === 'number' ? void accountCharge.charge(amount) : setError(amount.refused);
+    }
     const tender = tenderFor(paymentType, typedMinor(typed), remaining);
     if (!tender) return;
     if ('refused' in tender) {
@@ -258,94 +249,6 @@ export function PaymentView({
     setError('');
     setTyped('');
     setTenders((held) => held.map((t, j) => (j === index ? next : t)));
-  };
-
-  // A charge to the check's account, else to one the cashier chooses; the risk limit decides.
-  const chargeAccount = async () => {
-    const amount = accountAmount(typedMinor(typed), remaining);
-    if (typeof amount !== 'number') {
-      setError(amount.refused);
-      return;
-    }
-    if (checkAccountId) await weighCharge(checkAccountId, amount);
-    else setChoosingAccount(amount);
-  };
-
-  const accountChosen = (account: Account, amount: number) => {
-    setChoosingAccount(null);
-    const attachAndCharge = async () => {
-      if (account.id !== checkAccountId) {
-        const attached = await actions.quiet('session.account', { account });
-        if (!attached.ok) {
-          setError(attached.message);
-          return;
-        }
-      }
-      await weighCharge(account.id, amount);
-    };
-    if (checkCustomerName && account.id !== checkAccountId)
-      setQuestion({
-        label: 'Onay',
-        text: `Adisyonun müşterisi ${checkCustomerName}. Müşteri ${account.title} (cari) olarak değiştirilsin mi? Fatura bu cari adına kesilir.`,
-        yes: 'Evet',
-        onYes: () => void attachAndCharge(),
-      });
-    else void attachAndCharge();
-  };
-
-  const weighCharge = async (accountId: string, amount: number) => {
-    const answer = await actions.read<AccountCharge>('counter.accountCharge', { accountId, amountMinor: amount });
-    if (!answer.ok) {
-      setError(answer.message);
-      return;
-    }
-    const { account, risk, overMinor } = answer;
-    const tender: Tender = { paymentType: 'ON_ACCOUNT', amountMinor: amount, accountId: account.id, accountTitle: account.title };
-    const limit = money(account.riskLimitMinor ?? 0);
-    if (risk === 'BLOCK') setError(`${account.title}: risk limiti (${limit}) ${money(overMinor)} aşılıyor; veresiye yazılamaz.`);
-    else if (risk === 'WARN')
-      setQuestion({
-        label: 'Onay',
-        text: `${account.title}: risk limiti (${limit}) ${money(overMinor)} aşılıyor. Yine de cariye yazılsın mı?`,
-        yes: 'Evet',
-        onYes: () => takeTender(tender),
-      });
-    else takeTender(tender);
-  };
-
-  const sendToRegister = async () => {
-    setTsmBusy('send');
-    setError('');
-    const answer = await actions.quiet<TsmAnswer>('counter.tsmSend');
-    setTsmBusy(null);
-    if (!answer.ok) {
-      setError(answer.message);
-      return;
-    }
-    const warnings = Array.isArray(answer.data) ? answer.data.map((w) => (typeof w === 'string' ? w : String((w as { message?: string }).message ?? ''))) : [];
-    actions.notify(
-      'ok',
-      `${answer.name ?? ''} yazarkasaya gönderildi; ödeme yazarkasada alınacak.${warnings.length > 0 ? ` Bazı cihazlara gitmedi: ${warnings.join(' · ')}` : ''}`,
-    );
-    onClose();
-  };
-
-  const collectFromRegister = async () => {
-    setTsmBusy('collect');
-    setError('');
-    const answer = await actions.quiet<TsmAnswer>('counter.tsmCollect');
-    setTsmBusy(null);
-    await readOptions();
-    if (!answer.ok) {
-      setError(answer.message);
-      return;
-    }
-    if (answer.closed) {
-      actions.notify('ok', answer.message);
-      onClose();
-      return;
-    }
-    actions.notify('ok', `${answer.message}. Kalan ${money(answer.check?.totals.dueMinor ?? 0)}`);
   };
 
   const toggleLine = (lineId: string) =>
@@ -582,8 +485,8 @@ export function PaymentView({
         {busy === null && !inFlight && !collectInstead && <p className="c-guide">{guidance({ payable, tenders: live.length, remaining, mode }, money)}</p>}
         {collectInstead ? (
           <>
-            <button type="button" className="c-primary c-pay" disabled={tsmBusy !== null || busy !== null} onClick={() => void collectFromRegister()}>
-              {tsmBusy === 'collect' ? 'Yazarkasaya soruluyor…' : `Yazarkasadaki ödemeyi al · ${money(check.totals.dueMinor)}`}
+            <button type="button" className="c-primary c-pay" disabled={register.busy !== null || busy !== null} onClick={() => void register.collect()}>
+              {register.busy === 'collect' ? 'Yazarkasaya soruluyor…' : `Yazarkasadaki ödemeyi al · ${money(check.totals.dueMinor)}`}
             </button>
             <p className="c-hint">
               Adisyon yazarkasaya gönderildi. Ödeme cihazda alındıysa bu düğme onu adisyona işler ve kapatır. Burada ödeme almak için ortadan Nakit ya da Kart seçin.
@@ -603,12 +506,12 @@ export function PaymentView({
         {tsmOn && (
           <div className="c-row">
             {!collectInstead && live.length === 0 && (
-              <button type="button" disabled={tsmBusy !== null || busy !== null} onClick={() => void collectFromRegister()}>
-                {tsmBusy === 'collect' ? 'Yazarkasaya soruluyor…' : 'Cihazda ödendiyse yazarkasadan al'}
+              <button type="button" disabled={register.busy !== null || busy !== null} onClick={() => void register.collect()}>
+                {register.busy === 'collect' ? 'Yazarkasaya soruluyor…' : 'Cihazda ödendiyse yazarkasadan al'}
               </button>
             )}
-            <button type="button" disabled={tsmBusy !== null || busy !== null} onClick={() => void sendToRegister()}>
-              {tsmBusy === 'send' ? 'Gönderiliyor…' : 'Yazarkasaya gönder'}
+            <button type="button" disabled={register.busy !== null || busy !== null} onClick={() => void register.send()}>
+              {register.busy === 'send' ? 'Gönderiliyor…' : 'Yazarkasaya gönder'}
             </button>
           </div>
         )}
@@ -633,14 +536,8 @@ export function PaymentView({
           onClose={() => setChoosingFirm(null)}
         />
       )}
-      {choosingAccount !== null && (
-        <CustomerDialog
-          actions={actions}
-          title="Veresiye: cari seç"
-          accountsOnly
-          onPickAccount={(account) => accountChosen(account, choosingAccount)}
-          onCancel={() => setChoosingAccount(null)}
-        />
+      {accountCharge.choosing !== null && (
+        <CustomerDialog actions={actions} title="Veresiye: cari seç" accountsOnly onPickAccount={accountCharge.chosen} onCancel={accountCharge.cancel} />
       )}
     </div>
   );
