@@ -46,7 +46,7 @@ json::object notesByProduct(const Catalog& catalog) {
 
 // What the sale screen draws from: the categories this device shows now, every product with its
 // price of one piece (or kilogram) on this device now and whether it can be ordered, the option
-// groups by identifier, and the base address of picture paths.
+// groups by identifier with each option's price, and the base address of picture paths.
 json::object display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
   const auto now = runtime.clock().now();
   const auto channel = runtime.isCounter() ? Channel::POS : Channel::WAITER;
@@ -63,8 +63,16 @@ json::object display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
     view["orderable"] = isOrderable(catalog, id, available);
     products.push_back(std::move(view));
   }
+  // Each option carries its price on this device now (0 when it adds nothing), for its chip.
   json::object groups;
-  for (const auto& [id, group] : catalog.modifierGroups) groups[id] = json_write::toJson(group);
+  for (const auto& [id, group] : catalog.modifierGroups) {
+    auto view = json_write::toJson(group).as_object();
+    for (auto& option : view["options"].as_array()) {
+      auto& record = option.as_object();
+      record["priceMinor"] = price(ItemType::MODIFIER, record.at("id").as_string()).value_or(0);
+    }
+    groups[id] = std::move(view);
+  }
   const auto categories = visibleCategories(catalog, channel, now);
   return {{"ok", true},
           {"version", catalog.version},

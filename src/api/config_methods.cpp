@@ -71,9 +71,13 @@ void addConfigMethods(ScreenApi& api, runtime::Boot& boot) {
   });
   api.add("fiscal.badge", [&boot](const json::object&, Reply reply) {
     withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      runtime.session().fiscalSnapshot([reply](domain::FiscalSnapshot snapshot) {
+      runtime.session().fiscalSnapshot([reply, cards = runtime.takesCards()](domain::FiscalSnapshot snapshot) {
         const auto report = runtime::fiscalStatusReport(nullptr, snapshot);
-        reply.result(json::object{{"ok", true}, {"status", report.at("status")}, {"serial", report.at("serial")}, {"model", report.at("model")}});
+        reply.result(json::object{{"ok", true},
+                                  {"status", report.at("status")},
+                                  {"serial", report.at("serial")},
+                                  {"model", report.at("model")},
+                                  {"cardsAccepted", cards}});
       });
     });
   });

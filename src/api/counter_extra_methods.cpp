@@ -294,6 +294,7 @@ void addTsmMethods(ScreenApi& api, runtime::Boot& boot) {
       const auto catalog = runtime.catalog();
       done({{"ok", true},
             {"mealCardFirms", mealCardFirms(catalog.get())},
+            {"cardsAccepted", runtime.takesCards()},
             {"tsmMode", enumName(runtime.tsm().mode())},
             {"onDevice", check != nullptr && runtime.tsm().isOnDevice(check->id)}});
     });

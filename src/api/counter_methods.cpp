@@ -94,8 +94,10 @@ void addCounterMethods(ScreenApi& api, runtime::Boot& boot) {
   events.tsm = [&api](const fiscal::TsmNotice& notice) {
     api.push("tsm.results", json::object{{"results", json::array{json::object{{"ok", notice.ok}, {"message", notice.text}}}}});
   };
-  events.fiscalBadge = [&api](const domain::FiscalSnapshot& snapshot) {
-    api.push("fiscal.badge", json::object{{"status", runtime::fiscalStatusJson(snapshot.status)}});
+  events.fiscalBadge = [&api, &boot](const domain::FiscalSnapshot& snapshot) {
+    const auto* sale = boot.saleRuntime();
+    api.push("fiscal.badge", json::object{{"status", runtime::fiscalStatusJson(snapshot.status)},
+                                          {"cardsAccepted", sale == nullptr || sale->takesCards()}});
   };
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/boot.h"
 
 #include <algorithm>
+#include <map>
 
 namespace json = boost::json;
 
@@ -21,6 +22,7 @@ using domain::Check;
 using domain::CheckLine;
 
 const char* const kNotConfigured = "Kasa yapılandırılmamış";
+constexpr std::size_t kTopProducts = 12;
 
 json::object refused(std::string message, std::string code = {}) {
   json::object answer{{"ok", false}, {"message", std::move(message)}};
@@ -186,11 +188,14 @@ json::object tenderPlan(const Check& check, const std::optional<std::vector<std:
   const bool nothingSelected = lineIds && lineIds->empty();
   const std::int64_t payable = nothingSelected ? 0 : domain::payablePortion(check, lineIds).amountMinor;
   Int128 taken = 0, change = 0;
+  json::array changes;
   for (const auto& tender : tenders) {
-    if (!tender.is_object()) continue;
-    const auto amount = intOf(tender.get_object(), "amountMinor");
+    const auto& record = tender.is_object() ? tender.get_object() : json::object();
+    const auto amount = intOf(record, "amountMinor");
     taken += amount;
-    if (tender.get_object().if_contains("tenderedMinor")) change += std::max<std::int64_t>(0, intOf(tender.get_object(), "tenderedMinor") - amount);
+    const std::int64_t own = record.if_contains("tenderedMinor") ? checkSafe(std::max<Int128>(0, Int128(intOf(record, "tenderedMinor")) - amount)) : 0;
+    change += own;
+    changes.push_back(own);
   }
   Int128 inFlight = 0;
   for (const auto& payment : check.payments)
@@ -206,8 +211,32 @@ json::object tenderPlan(const Check& check, const std::optional<std::vector<std:
           {"paidBeforeMinor", checkSafe(Int128(check.totals.paidMinor) - check.totals.refundedMinor)},
           {"remainingMinor", checkSafe(Int128(payable) - taken)},
           {"changeMinor", checkSafe(change)},
+          {"changes", std::move(changes)},
           {"shares", std::move(shares)},
           {"inFlightMinor", checkSafe(inFlight)}};
+}
+
+std::vector<std::string> topProducts(std::span<const Check> checks, std::size_t count) {
+  struct Sold {
+    std::string productId;
+    Int128 pieces = 0;
+  };
+  std::vector<Sold> sold;
+  std::map<std::string, std::size_t> index;
+  for (const auto& check : checks) {
+    if (check.status == CheckStatus::VOIDED || check.status == CheckStatus::EXPIRED) continue;
+    for (const auto& line : check.lines) {
+      if (line.parentLineId || line.status != LineStatus::ACTIVE || !line.productId) continue;
+      const auto [at, added] = index.try_emplace(*line.productId, sold.size());
+      if (added) sold.push_back({*line.productId, 0});
+      // A weighed or part quantity is one sale, whatever it came to.
+      sold[at->second].pieces += line.quantityMilli % 1000 == 0 ? line.quantityMilli / 1000 : 1;
+    }
+  }
+  std::stable_sort(sold.begin(), sold.end(), [](const Sold& a, const Sold& b) { return a.pieces > b.pieces; });
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < sold.size() && i < count; ++i) ids.push_back(sold[i].productId);
+  return ids;
 }
 
 void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot) {
@@ -222,6 +251,15 @@ void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot) {
     onCounter(boot, reply, [](runtime::SaleRuntime& runtime) {
       const auto checks = runtime.knownChecks();
       return boardView(checks, runtime.businessDate());
+    });
+  });
+  api.add("counter.topProducts", [&boot](const json::object& params, Reply reply) {
+    onCounter(boot, reply, [&params](runtime::SaleRuntime& runtime) {
+      const auto asked = intOf(params, "count");
+      const auto checks = runtime.knownChecks();
+      json::array ids;
+      for (auto& id : topProducts(checks, static_cast<std::size_t>(asked > 0 ? std::min<std::int64_t>(asked, 48) : kTopProducts))) ids.emplace_back(id);
+      return json::object{{"ok", true}, {"productIds", std::move(ids)}};
     });
   });
   api.add("counter.tenders", [&boot](const json::object& params, Reply reply) {

@@ -35,9 +35,14 @@ boost::json::object ticketView(const domain::Check& check, const Catalog* catalo
 boost::json::object boardView(std::span<const domain::Check> checks, const std::string& businessDate);
 
 // The payment view's amounts for `tenders` ([{amountMinor, tenderedMinor?}]) against the lines
-// (or the whole check); shares of the payable amount among `persons`, the first ones a unit more.
+// (or the whole check), the change of each tender; shares of the payable amount among `persons`,
+// the first ones a unit more.
 boost::json::object tenderPlan(const domain::Check& check, const std::optional<std::vector<std::string>>& lineIds,
                                const boost::json::array& tenders, int persons);
+
+// The products sold most in `checks` (pieces of active top-level lines of checks not voided or
+// expired; a weighed line counts once), most first, at most `count`; ties keep the first sold.
+std::vector<std::string> topProducts(std::span<const domain::Check> checks, std::size_t count);
 
 void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot);
 

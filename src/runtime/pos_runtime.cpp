@@ -218,6 +218,7 @@ void SaleRuntime::buildFiscalDevice() {
   pavo_ = std::move(made.pavo);
   pavoDriver_ = made.pavoDriver;
   fiscal_ = std::move(made.device);
+  takesCards_ = !choice.cashOnly;
   fiscal_->configure(acquirers_);
   if (pavoDriver_) refreshDepartments();
 }

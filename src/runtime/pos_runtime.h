@@ -102,6 +102,8 @@ public:
   std::optional<fiscal::FiscalBadge> deviceBadge() const;
   // Table names of the floor plan, read from the hub at start and with every staff refresh.
   std::optional<std::string> tableName(const std::string& tableId) const;
+  // False when the device sells through the cash-only stand-in: no register here reads a card.
+  bool takesCards() const { return takesCards_; }
   std::shared_ptr<const Catalog> catalog() { return catalogs()->current(); }
   const boost::json::array& soldOut() const { return soldOut_; }
   const Clock& clock() const { return services_.clock; }
@@ -141,6 +143,7 @@ private:
   std::unique_ptr<domain::FiscalDevice> fiscal_;
   std::string fiscalDeviceId_;
   std::map<std::string, std::string> tableNames_;
+  bool takesCards_ = true;
   // Checks changed by this device whose events the projection has not caught up with yet.
   std::map<std::string, domain::Check> local_;
   std::unique_ptr<domain::CashierSession> session_;

@@ -1,7 +1,9 @@
 import { useState } from 'react';
 import type { Actions } from './actions';
 import { CHECK_DISCOUNT_PERCENTS, CHECK_DISCOUNT_REASON, NOTE_PHRASES } from './checkLabels';
+import { Dialog } from './Dialog';
 import { DiscountPicker, type DiscountChoice } from './DiscountPicker';
+import { money } from './format';
 import { appendPhrase } from './notes';
 import type { Ticket } from './ticketTypes';
 
@@ -10,7 +12,7 @@ export type CheckSheetKind = 'discount' | 'note' | 'park';
 const NOTE_MAX = 200;
 const PARK_LABEL_MAX = 60;
 
-/** The check's own sheets: a discount on the whole check, its note, and parking it. */
+/** The check's own sheets, as dialogs: a discount on the whole check, its note, and parking it. */
 export function CheckSheet({
   kind,
   actions,
@@ -28,9 +30,9 @@ export function CheckSheet({
   const customerName = typeof check.customer?.fullName === 'string' ? check.customer.fullName : '';
   const [label, setLabel] = useState((check.pickupName ?? customerName).slice(0, PARK_LABEL_MAX));
 
-  const act = async (method: string, params: Record<string, unknown>, okText: (result: Record<string, unknown>) => string) => {
+  const act = async (method: string, params: Record<string, unknown>, okText: (result: Record<string, unknown>) => string, subject?: string) => {
     setBusy(true);
-    const result = await actions.run(method, params);
+    const result = await actions.run(method, params, subject);
     setBusy(false);
     if (result.ok) {
       actions.notify('ok', okText(result));
@@ -38,18 +40,34 @@ export function CheckSheet({
     }
   };
 
-  const discount = (choice: DiscountChoice) => act('session.discount', { ...choice }, () => 'Adisyona indirim uygulandı');
+  const discount = (choice: DiscountChoice, amountMinor: number) =>
+    act('session.discount', { ...choice }, () => 'Adisyona indirim uygulandı', `Adisyon #${check.displayNumber} · İndirim −${money(amountMinor)}`);
+  const amountOff = async (size: Record<string, unknown>) => {
+    const answer = await actions.read<{ amountMinor: number }>('session.discountAmount', size);
+    return answer.ok ? answer.amountMinor : null;
+  };
+  const title = kind === 'discount' ? 'Adisyona indirim' : kind === 'park' ? 'Müşteriyi beklet' : check.tableId ? 'Masa notu' : 'Adisyon notu';
 
   return (
-    <div className="c-sheet" role="region" aria-label={kind === 'discount' ? 'Adisyona indirim' : kind === 'park' ? 'Müşteriyi beklet' : 'Adisyon notu'}>
-      <div className="c-sheet-head">
-        <b>{kind === 'discount' ? 'Adisyona indirim' : kind === 'park' ? 'Müşteriyi beklet' : check.tableId ? 'Masa notu' : 'Adisyon notu'}</b>
+    <Dialog
+      label={kind === 'note' ? 'Adisyon notu' : title}
+      title={title}
+      onDismiss={onClose}
+      actions={
         <button type="button" onClick={onClose}>
           Vazgeç
         </button>
-      </div>
+      }
+    >
       {kind === 'discount' && (
-        <DiscountPicker percents={CHECK_DISCOUNT_PERCENTS} fixedReason={CHECK_DISCOUNT_REASON} withAmount={false} busy={busy} onApply={(choice) => void discount(choice)} />
+        <DiscountPicker
+          percents={CHECK_DISCOUNT_PERCENTS}
+          fixedReason={CHECK_DISCOUNT_REASON}
+          withAmount={false}
+          busy={busy}
+          preview={amountOff}
+          onApply={(choice, amount) => void discount(choice, amount)}
+        />
       )}
       {kind === 'note' && (
         <>
@@ -103,6 +121,6 @@ export function CheckSheet({
           </button>
         </form>
       )}
-    </div>
+    </Dialog>
   );
 }

@@ -11,40 +11,59 @@ const NOTE_MAX = 120;
 
 type Page = 'main' | 'note' | 'discount' | 'void';
 
-/** What can be done to one line: quantity, note, discount, comp, void. */
+/**
+ * What can be done to one line: quantity in place, note, discount, comp, void. It is drawn with the
+ * line's id as its key, so nothing typed for one line carries over to another. An edit gives the
+ * line a new id (`onLineId`), and "−" at one piece offers to void instead.
+ */
 export function LineSheet({
   actions,
   line,
   noteGroups,
+  onLineId,
   onClose,
 }: {
   actions: Actions;
   line: TicketLine;
   noteGroups: NoteGroupView[];
+  onLineId: (lineId: string) => void;
   onClose: () => void;
 }) {
   const [page, setPage] = useState<Page>('main');
   const [note, setNote] = useState(line.note ?? '');
   const [busy, setBusy] = useState(false);
 
-  const act = async (method: string, params: Record<string, unknown>, okText: string | null, close = true) => {
+  const act = async (method: string, params: Record<string, unknown>, okText: string | null, subject?: string) => {
     setBusy(true);
-    const result = await actions.run(method, { lineId: line.lineId, ...params });
+    const result = await actions.run<{ lineId?: string }>(method, { lineId: line.lineId, ...params }, subject);
     setBusy(false);
-    if (result.ok) {
-      if (okText) actions.notify('ok', okText);
-      if (close) onClose();
-    }
+    if (!result.ok) return;
+    if (okText) actions.notify('ok', okText);
+    onClose();
   };
-  const discount = (choice: DiscountChoice) =>
-    act('session.discount', { ...choice }, `${line.name}: indirim uygulandı`);
+  const changeQuantity = async (quantity: number) => {
+    setBusy(true);
+    const result = await actions.run<{ lineId?: string }>('session.updateLine', { lineId: line.lineId, quantity });
+    setBusy(false);
+    if (result.ok && result.lineId) onLineId(result.lineId);
+  };
+  const amountOff = async (size: Record<string, unknown>) => {
+    const answer = await actions.read<{ amountMinor: number }>('session.discountAmount', { lineId: line.lineId, ...size });
+    return answer.ok ? answer.amountMinor : null;
+  };
+  const discount = (choice: DiscountChoice, amountMinor: number) =>
+    act('session.discount', { ...choice }, `${line.name}: indirim uygulandı`, `${line.name} · İndirim −${money(amountMinor)} (${choice.reasonCode})`);
+  const comp = async () => {
+    const amount = await amountOff({ comp: true });
+    await act('session.discount', { comp: true, reasonCode: 'IKRAM' }, `${line.name} ikram edildi`, `${line.name} · İkram${amount !== null ? ` −${money(amount)}` : ''}`);
+  };
   const quantity = line.quantityMilli / 1000;
   const fixedQuantity = line.sent || line.weighed;
 
   return (
-    <div className="c-sheet" role="region" aria-label={`Satır: ${line.name}`}>
+    <div className="c-sheet" role="region" aria-label={`Satır: ${line.name}`} data-keeps-focus>
       <div className="c-sheet-head">
-        <b>{line.name}</b> <span>{money(line.totalMinor)}</span>
+        <b>{line.name}</b> <span className="c-money">{money(line.totalMinor)}</span>
         <button type="button" onClick={onClose} aria-label="Kapat">
           ✕
         </button>
@@ -52,10 +71,18 @@ export function LineSheet({
       {page === 'main' && (
         <>
           <div className="c-row">
-            <button type="button" aria-label="Bir azalt" disabled={busy || fixedQuantity} onClick={() => void act('session.updateLine', { quantity: quantity - 1 }, null, false)}>
+            <button
+              type="button"
+              aria-label="Bir azalt"
+              disabled={busy || fixedQuantity}
+              onClick={() => (quantity <= 1 ? setPage('void') : void changeQuantity(quantity - 1))}
+            >
               −
             </button>
-            <button type="button" aria-label="Bir arttır" disabled={busy || fixedQuantity} onClick={() => void act('session.updateLine', { quantity: quantity + 1 }, null, false)}>
+            <output className="c-sheet-quantity" aria-label="Adet">
+              {quantity}
+            </output>
+            <button type="button" aria-label="Bir arttır" disabled={busy || fixedQuantity} onClick={() => void changeQuantity(quantity + 1)}>
               +
             </button>
             {!line.sent && (
@@ -67,7 +94,7 @@ export function LineSheet({
               İndirim
             </button>
             {!line.comped && (
-              <button type="button" disabled={busy} onClick={() => void act('session.discount', { comp: true, reasonCode: 'IKRAM' }, `${line.name} ikram edildi`)}>
+              <button type="button" disabled={busy} onClick={() => void comp()}>
                 İkram
               </button>
             )}
@@ -95,13 +122,18 @@ export function LineSheet({
           </button>
         </form>
       )}
-      {page === 'discount' && <DiscountPicker percents={LINE_DISCOUNT_PERCENTS} withAmount busy={busy} onApply={(choice) => void discount(choice)} />}
+      {page === 'discount' && <DiscountPicker percents={LINE_DISCOUNT_PERCENTS} withAmount busy={busy} preview={amountOff} onApply={(choice, amount) => void discount(choice, amount)} />}
       {page === 'void' && (
         <>
           <p className="c-muted">{line.sent ? 'Mutfağa gitmiş ürün: iptal raporda "mutfaktan sonra" görünür.' : 'Ürün adisyondan çıkar.'}</p>
           <div className="c-row">
             {VOID_REASONS.map((reason) => (
-              <button key={reason} type="button" disabled={busy} onClick={() => void act('session.voidLine', { reasonCode: reason }, `${line.name} iptal edildi`)}>
+              <button
+                key={reason}
+                type="button"
+                disabled={busy}
+                onClick={() => void act('session.voidLine', { reasonCode: reason }, `${line.name} iptal edildi`, `${line.name} · İptal (${reason})`)}
+              >
                 {reason}
               </button>
             ))}

@@ -27,6 +27,8 @@ export interface OptionView {
   isDefault: boolean;
   removeName?: string | null;
   linkedProductId?: string | null;
+  /** What choosing it adds on this counter now (0: nothing). */
+  priceMinor?: number;
 }
 
 export interface OptionGroupView {
@@ -34,6 +36,8 @@ export interface OptionGroupView {
   name: string;
   minSelect: number;
   maxSelect: number;
+  /** The cheapest this many choices cost nothing. */
+  freeSelectCount?: number;
   options: OptionView[];
 }
 

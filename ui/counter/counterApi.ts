@@ -12,6 +12,8 @@ export const NOT_APPROVED = 'İşlem onaylanmadı.';
 export interface ApprovalRequest {
   permission: string;
   message: string;
+  /** What is approved, as the cashier asked it: "Kaşarlı Tost · İndirim 15,00 ₺". */
+  subject?: string;
   /** Runs the action again with the approving PIN. */
   submit: (pin: string) => Promise<Result<Record<string, unknown>>>;
 }
@@ -41,12 +43,14 @@ export async function guarded<T extends object = Record<string, unknown>>(
   ask: AskApproval,
   method: string,
   params: Record<string, unknown> = {},
+  subject?: string,
 ): Promise<Result<T>> {
   const first = await request<T>(bridge, method, params);
   if (first.ok || !first.needsApproval) return first;
   const approved = await ask({
     permission: first.needsApproval,
     message: first.message,
+    subject,
     submit: (pin) => request(bridge, method, { ...params, approvingPin: pin }),
   });
   return approved as Result<T>;
