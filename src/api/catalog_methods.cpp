@@ -80,7 +80,7 @@ json::object display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
           {"products", std::move(products)},
           {"optionGroups", std::move(groups)},
           {"notes", notesByProduct(catalog)},
-          {"hubUrl", withoutTrailingSlashes(runtime.settings().hubUrl)}};
+          {"hubUrl", runtime.hubUrl()}};
 }
 
 } // namespace

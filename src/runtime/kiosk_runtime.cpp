@@ -85,7 +85,7 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
   auto& store = services_.store;
   const bool linked = isLinked(env_);
   if (linked) {
-    hubUrl_ = withoutTrailingSlashes(env_.device.hubUrl);
+    book_.emplace(services_.http, services_.scheduler, store, env_.device.hubUrl);
     requester_.emplace(services_.http, services_.clock, deviceId_, signerFrom(env_.device.deviceKey));
   }
 
@@ -119,7 +119,8 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
   catalogs_.emplace(store, keys_ + "catalog", 3, fallbackCatalog(storeId_));
   if (linked) {
     sync::UploadLoop::Options loop;
-    loop.hubUrl = hubUrl_;
+    loop.hubUrl = book_->current();
+    loop.addressBook = &*book_;
     loop.catalogs = &*catalogs_;
     loop.catalogVersion = [this]() -> std::optional<std::int64_t> {
       const auto versions = catalogs_->versions();
@@ -228,6 +229,7 @@ KioskRuntime::~KioskRuntime() {
 
 void KioskRuntime::start() {
   if (!upload_) return;
+  book_->start();
   upload_->start();
   signIn_->refresh();
   zTimer_ = services_.scheduler.after(kPendingZRetry, [this] { retryPendingZ(); });
@@ -277,7 +279,7 @@ void KioskRuntime::takeAvailability(const json::array& entries) {
 // writes it itself), and a CHECK_OPENED remembers its display number when it came from this kiosk's
 // own range; a linked kiosk leaves the hub's numbers (below 900) out of it.
 void KioskRuntime::accept(const events::Event& event) {
-  outbox_.enqueue(event);
+  outbox_.enqueue(event, upload_ ? upload_->wakeWhenWritten() : KeyValueStore::Written{});
   const auto& envelope = event.envelope();
   if (!linked()) services_.store.set(keys_ + "lastDeviceSeq", std::to_string(envelope.deviceSeq));
   if (envelope.type != "CHECK_OPENED") return;

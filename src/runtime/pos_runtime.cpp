@@ -89,7 +89,7 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
   config.userId = kind_.defaultUser;
   config.channel = kind_.channel;
   config.outbox = [this](const events::Event& event) {
-    outbox()->enqueue(event);
+    outbox()->enqueue(event, upload()->wakeWhenWritten());
     remember(event);
   };
   config.qrKey = qrKeyBytes(settings.qrKey);
@@ -120,7 +120,7 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
   session_->setUser(kind_.defaultUser);
 
   roster_ = std::make_unique<staff::StaffRoster>(services_.store, keys + "staff", services_.clock, [this](auto done) {
-    hub().request(this->settings().hubUrl, "GET", "/v1/staff", "", [done](std::optional<HubAnswer> answer) {
+    hub().request(hubUrl(), "GET", "/v1/staff", "", [done](std::optional<HubAnswer> answer) {
       if (!answer) return done(std::nullopt);
       done(staff::StaffAnswer{answer->status, answer->body});
     });

@@ -76,6 +76,21 @@ void UploadLoop::kick(std::function<void()> done) {
   heartbeat();
 }
 
+void UploadLoop::wake() {
+  if (stopped_) return;
+  if (running_) {
+    again_ = true;
+    return;
+  }
+  kick();
+}
+
+KeyValueStore::Written UploadLoop::wakeWhenWritten() {
+  return [this, alive = alive_](const std::string& error) {
+    if (*alive && error.empty()) wake();
+  };
+}
+
 void UploadLoop::heartbeat() {
   if (hubUrl().empty()) {
     tracker_.reportHub(false);
@@ -180,7 +195,12 @@ void UploadLoop::endCycle() {
   running_ = false;
   auto waiting = std::move(waiting_);
   waiting_.clear();
-  schedule();
+  if (again_ && !stopped_) {
+    again_ = false;
+    kick();
+  } else {
+    schedule();
+  }
   for (auto& done : waiting) done();
 }
 

@@ -38,6 +38,12 @@ public:
   void stop();
   // Runs one cycle now; `done` runs when it (or the one already running) ends.
   void kick(std::function<void()> done = {});
+  // New events wait in the outbox: a cycle starts now, or right after the one running, which may
+  // have sent its batch before they came.
+  void wake();
+  // For the outbox's `enqueue`: wakes the loop once the event is on disk, so an event is never on
+  // the hub before this device remembers its number.
+  KeyValueStore::Written wakeWhenWritten();
 
   Mode mode() const { return tracker_.mode(); }
   std::function<void()> onModeChange(ConnectivityTracker::Listener listener) { return tracker_.onChange(std::move(listener)); }
@@ -72,6 +78,7 @@ private:
   Backoff backoff_{2000, 30000};
   std::optional<Scheduler::TimerId> timer_;
   bool running_ = false;
+  bool again_ = false; // woken during a cycle
   bool stopped_ = true;
   std::vector<std::function<void()>> waiting_;
   std::function<void()> stopFollowing_;
