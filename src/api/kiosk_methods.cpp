@@ -188,7 +188,7 @@ void KioskMethods::addGuestMethods() {
   kiosk("kiosk.catalog", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
     if (auto language = text(params, "language")) k.session().language = *language;
     const auto display = k.session().display();
-    reply.result(done({{"language", k.session().language}, {"catalog", catalogJson(*display)}, {"availability", k.availability()}}));
+    reply.result(done({{"language", k.session().language}, {"catalog", catalogForScreens(*display)}, {"availability", k.availability()}}));
   });
   kiosk("kiosk.price", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
     const auto type = parseEnum<ItemType>(text(params, "itemType").value_or("PRODUCT"));
