@@ -22,6 +22,7 @@ namespace kuvel::domain {
 
 struct DeviceFailure {
   std::string message;
+  bool nothingSent = false; // refused before the device was asked: nothing can have been charged
 };
 
 template <class T> using DeviceResult = std::variant<T, DeviceFailure>;

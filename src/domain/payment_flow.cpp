@@ -158,7 +158,10 @@ private:
     try {
       request_.fiscal->sale(sale_, [self](DeviceResult<FiscalSaleResult> answer) {
         self->guard("UNKNOWN", [&] {
-          if (auto* failed = std::get_if<DeviceFailure>(&answer)) self->deviceFailed(failed->message);
+          auto* failed = std::get_if<DeviceFailure>(&answer);
+          if (failed && failed->nothingSent)
+            self->failedBeforeDevice("NOT_RECORDED", "StorageError", failed->message, "NOT_REACHED_DEVICE", kPaymentNotRecorded);
+          else if (failed) self->deviceFailed(failed->message);
           else self->answered(std::get<FiscalSaleResult>(answer));
         });
       });
