@@ -245,6 +245,8 @@ TEST(CounterRuntimeHub, AKioskSlipSellsOnceAcrossTwoCounters) {
   EXPECT_EQ(rebuilt.mode, "REBUILT");
   std::optional<domain::PayResult> paid;
   counterA.payCash(counterA.current()->totals.dueMinor, [&](domain::PayResult r) { paid = std::move(r); });
+  boost::asio::io_context cutOff; // the register waits for the payment's intent on disk; the hub stays out of reach
+  test::pumpUntil(cutOff, a.time, [&] { a.host.settle(); }, [&] { return paid.has_value(); });
   ASSERT_TRUE(paid && paid->ok) << (paid ? paid->message : "no answer");
   EXPECT_EQ(paid->closed, true);
   const auto again = counterA.scan(token);
