@@ -48,6 +48,28 @@ HubServer::HubServer(boost::asio::io_context& io, HubStore& store, const Clock& 
   areas_ = storeServices(store_, clock_, settings_);
 }
 
+unsigned short HubServer::listen(const std::string& address, unsigned short port) {
+  const auto bound = server_.listen(address, port);
+  ownUrl_ = "http://" + address + ":" + std::to_string(bound);
+  return bound;
+}
+
+void HubServer::standBy() {
+  faults_.active = false;
+  store_.addStandbyHub(ownUrl_);
+}
+
+void HubServer::promote() {
+  faults_.active = true;
+  store_.setActiveHub(ownUrl_);
+}
+
+bool HubServer::active() {
+  if (!faults_.active) return false;
+  const auto promoted = store_.activeHub();
+  return promoted.empty() || promoted == ownUrl_;
+}
+
 std::vector<std::string> HubServer::issueCodes(const std::string& deviceType, int count) {
   std::vector<std::string> codes;
   const auto expires = formatInstant(clock_.now() + std::chrono::hours(24 * 365));
@@ -91,12 +113,18 @@ ServerResponse HubServer::answer(const ServerRequest& request) {
 
   if (path == "/v1/devices/activate" && request.method == "POST") return activate(body);
   if (path == "/v1/role" && request.method == "GET" && !queryValue(request.target, "lost")) return role(request);
+  if (path == "/v1/dev/promote" && request.method == "POST") {
+    promote();
+    return role(request);
+  }
   if (path.starts_with("/v1/device-app/update/") && request.method == "GET") return update();
 
   ServerResponse refused;
   const auto device = verifyHeaders(request, refused);
   if (!device) return refused;
   if (path == "/v1/role" && request.method == "GET") return role(request);
+  // Devices write to one hub only; a standby (or an active hub another one replaced) turns them away.
+  if (!active()) return refusal(503, "STANDBY", "this hub is a standby");
   if (faults_.refuseStatus) return refusal(faults_.refuseStatus, "REFUSED", "refused on purpose");
   if (path == "/v1/events" && request.method == "POST") return uploadEvents(*device, body);
   if (path == "/v1/feed" && request.method == "GET") return feed(request);
@@ -121,7 +149,10 @@ ServerResponse HubServer::answer(const ServerRequest& request) {
 ServerResponse HubServer::role(const ServerRequest&) {
   json::array standbys;
   for (const auto& url : faults_.standbyUrls) standbys.emplace_back(url);
-  return jsonAnswer(200, json::object{{"role", faults_.active ? "ACTIVE" : "STANDBY"}, {"standbyUrls", std::move(standbys)}});
+  for (const auto& url : store_.standbyHubs()) {
+    if (url != ownUrl_) standbys.emplace_back(url);
+  }
+  return jsonAnswer(200, json::object{{"role", active() ? "ACTIVE" : "STANDBY"}, {"standbyUrls", std::move(standbys)}});
 }
 
 ServerResponse HubServer::update() {

@@ -38,8 +38,15 @@ class HubServer {
 public:
   HubServer(boost::asio::io_context& io, HubStore& store, const Clock& clock, HubSettings settings);
 
-  unsigned short listen(const std::string& address, unsigned short port) { return server_.listen(address, port); }
+  // Answers the port; the hub's own address is then http://address:port.
+  unsigned short listen(const std::string& address, unsigned short port);
   void close() { server_.close(); }
+
+  // Of a hub pair that shares its store: this hub waits as a standby (announced by the active one,
+  // refusing device work) until it is promoted; the hub promoted last is the active one.
+  void standBy();
+  void promote();
+  bool active();
 
   HubFaults& faults() { return faults_; }
   // Sends a live item held back for reordering.
@@ -81,6 +88,7 @@ private:
   boost::asio::io_context& io_;
   HubSettings settings_;
   HubFaults faults_;
+  std::string ownUrl_;
   std::optional<std::string> heldItem_;
   std::vector<std::weak_ptr<WebSocketPeer>> streams_;
   std::vector<std::unique_ptr<RouteArea>> areas_;

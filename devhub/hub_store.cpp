@@ -2,9 +2,13 @@
 
 #include "base/ids.h"
 
+#include <algorithm>
+
 namespace kuvel::devhub {
 
 HubStore::HubStore(const std::filesystem::path& file) : db_(file) {
+  // A standby hub in another process may hold the write lock for a moment.
+  db_.exec("PRAGMA busy_timeout=2000");
   db_.exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
            "CREATE TABLE IF NOT EXISTS codes (code TEXT PRIMARY KEY, deviceType TEXT NOT NULL, used INTEGER NOT NULL, expiresAt TEXT NOT NULL);"
            "CREATE TABLE IF NOT EXISTS devices (deviceId TEXT PRIMARY KEY, deviceType TEXT NOT NULL, name TEXT NOT NULL,"
@@ -25,6 +29,31 @@ std::string HubStore::meta(const std::string& key) {
 
 void HubStore::setMeta(const std::string& key, const std::string& value) {
   SqliteStatement(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)").bind(1, key).bind(2, value).run();
+}
+
+std::string HubStore::activeHub() { return meta("activeHub"); }
+
+void HubStore::setActiveHub(const std::string& url) { setMeta("activeHub", url); }
+
+std::vector<std::string> HubStore::standbyHubs() {
+  std::vector<std::string> urls;
+  const std::string stored = meta("standbyHubs");
+  std::string_view text = stored;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    urls.emplace_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return urls;
+}
+
+void HubStore::addStandbyHub(const std::string& url) {
+  auto urls = standbyHubs();
+  if (std::find(urls.begin(), urls.end(), url) != urls.end()) return;
+  urls.push_back(url);
+  std::string text;
+  for (const auto& one : urls) text += (text.empty() ? "" : "\n") + one;
+  setMeta("standbyHubs", text);
 }
 
 std::optional<std::string> HubStore::release() {

@@ -81,6 +81,13 @@ public:
   // A value kept for the life of the hub (its QR key, say), made by `make` the first time.
   std::string keep(const std::string& key, const std::function<std::string()>& make);
 
+  // A hub pair sharing this store: the address of the hub that was promoted last (empty: the one
+  // started first stays active), and the standbys that announced themselves.
+  std::string activeHub();
+  void setActiveHub(const std::string& url);
+  std::vector<std::string> standbyHubs();
+  void addStandbyHub(const std::string& url);
+
   // The database itself, for the store services that keep tables of their own.
   SqliteDb& db() { return db_; }
 

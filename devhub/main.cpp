@@ -1,8 +1,10 @@
 // kuvel-devhub: takes the place of the store hub and the vendor cloud for development, demos and
 // tests. State lives in SQLite under --data.
-//   kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE] [--bridge-port PORT]
+//   kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE] [--bridge-port PORT] [--standby-of URL]
 // --release publishes FILE, a release description, on the cloud's update route.
 // --bridge-port also serves the hardware-bridge simulator (a wired fiscal register) on 127.0.0.1:PORT.
+// --standby-of starts a standby of the active hub at URL, sharing its --data: the active hub
+// announces it, and it refuses device work until `POST /v1/dev/promote` makes it the active one.
 #include "base/log.h"
 #include "devhub/bridge_simulator.h"
 #include "devhub/hub_server.h"
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   bool demo = false;
   std::string release;
   std::optional<unsigned short> bridgePort;
+  std::string standbyOf;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--data" && i + 1 < argc) {
@@ -33,10 +36,12 @@ int main(int argc, char** argv) {
       release = argv[++i];
     } else if (arg == "--bridge-port" && i + 1 < argc) {
       bridgePort = static_cast<unsigned short>(std::stoul(argv[++i]));
+    } else if (arg == "--standby-of" && i + 1 < argc) {
+      standbyOf = argv[++i];
     } else if (arg == "--demo") {
       demo = true;
     } else {
-      std::cerr << "usage: kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE] [--bridge-port PORT]\n";
+      std::cerr << "usage: kuvel-devhub --data DIR [--listen 127.0.0.1:PORT] [--demo] [--release FILE] [--bridge-port PORT] [--standby-of URL]\n";
       return 2;
     }
   }
@@ -65,6 +70,10 @@ int main(int argc, char** argv) {
     devhub::HubServer server(io, store, clock, settings);
     const auto port = server.listen(host, static_cast<unsigned short>(std::stoul(listen.substr(colon + 1))));
     std::cout << "devhub listening on http://" << host << ":" << port << std::endl;
+    if (!standbyOf.empty()) {
+      server.standBy();
+      std::cout << "standby of " << standbyOf << "; promote with: curl -X POST http://" << host << ":" << port << "/v1/dev/promote" << std::endl;
+    }
     devhub::BridgeSimulator bridge(io);
     if (bridgePort) std::cout << "bridge simulator on http://127.0.0.1:" << bridge.listen("127.0.0.1", *bridgePort) << std::endl;
     if (demo) {

@@ -372,9 +372,10 @@ ServerResponse TsmArea::pay(const json::value& body) {
   count.step();
   const std::string receiptNo = padded(count.integer(0) + 1);
   const std::string deviceSerial = serial.value_or("PAV0000001");
+  const auto now = formatInstant(clock_.now());
   json::object result{{"name", found->at("name")},
                       {"payments", payments},
-                      {"receipt", {{"no", receiptNo}, {"zNo", "0001"}}},
+                      {"receipt", {{"no", receiptNo}, {"zNo", "0001"}, {"date", now}}},
                       {"deviceSerial", deviceSerial}};
   std::int64_t total = 0;
   for (const auto& p : payments)
@@ -391,7 +392,6 @@ ServerResponse TsmArea::pay(const json::value& body) {
         .run();
     return jsonAnswer(200, json::object{{"extra", true}, {"result", result}});
   }
-  const auto now = formatInstant(clock_.now());
   SqliteStatement(db_, "UPDATE tsm_orders SET status = 'CLOSED', result = ?, problem = '', updatedAt = ?, closedAt = ? WHERE checkId = ?")
       .bind(1, json::serialize(result))
       .bind(2, now)

@@ -1,8 +1,10 @@
 // bench_sync: the sync core on a busy store, each figure beside its goal.
 //   - start-up from a replica of 10,000 checks to a restored projection (goal ≤ 300 ms);
 //   - catch-up of 100,000 events from the development hub's feed over loopback (goal ≤ 3 s);
-//   - outbox enqueue, durable on disk, p50 and p99 at 100, 1,000 and 5,000 pending events
-//     (goal p99 ≤ 10 ms at 5,000).
+//   - a screen action answered durably (its event and number on disk), p50 and p99 at 100, 5,000
+//     and 20,000 pending events (goal p99 ≤ 2 ms and flat), beside the bare write, flush and
+//     rename of a small file.
+#include "api/screen_api.h"
 #include "app/core_host_port.h"
 #include "base/base64.h"
 #include "base/instant.h"
@@ -16,6 +18,7 @@
 #include "sync/outbox.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace kuvel;
@@ -119,7 +123,35 @@ void feedCatchUp(const std::filesystem::path& folder) {
   hubThread.join();
 }
 
-void outboxEnqueue(const std::filesystem::path& folder) {
+struct Percentiles {
+  double p50 = 0, p99 = 0, max = 0;
+};
+
+Percentiles percentiles(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  return {seconds[seconds.size() / 2] * 1000, seconds[seconds.size() * 99 / 100] * 1000, seconds.back() * 1000};
+}
+
+// The bare cost of durability here: a small file written, flushed and renamed into place.
+Percentiles bareWrite(const std::filesystem::path& folder, int samples) {
+  const std::string value(700, 'v');
+  const auto temp = folder / "bare.tmp", target = folder / "bare";
+  std::vector<double> seconds;
+  for (int i = 0; i < samples; ++i) {
+    seconds.push_back(secondsFor([&] {
+      const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0 || ::write(fd, value.data(), value.size()) != static_cast<ssize_t>(value.size()) || ::fsync(fd) != 0) std::abort();
+      ::close(fd);
+      if (::rename(temp.c_str(), target.c_str()) != 0) std::abort();
+    }));
+  }
+  return percentiles(std::move(seconds));
+}
+
+// A screen action as the device answers it: a method of the screen API emits one event (a line
+// added) into the outbox, and its answer leaves once the outbox record and the device number are
+// on disk, through the host commands and the disk store as in the device.
+void durableAnswers(const std::filesystem::path& folder) {
   boost::asio::io_context io;
   auto guard = boost::asio::make_work_guard(io);
   host::WorkerPool workers(1);
@@ -128,29 +160,43 @@ void outboxEnqueue(const std::filesystem::path& folder) {
   host::HostState state{host::DiskStore(folder / "kv"), host::KioskLock(std::make_shared<host::NoKeepAwake>()), {"true"}};
   host::addHostCommands(commands, state);
   app::CoreHostPort port(commands, io);
-  KeyValueStore store(port);
+  KeyValueStore store(port, [&io](std::function<void()> work) { boost::asio::post(io, std::move(work)); });
   sync::Outbox outbox(sync::OutboxStorage{store, "pos:pos-1:outbox", "pos:pos-1:lastDeviceSeq"});
   SimulatedTime time;
   events::EventFactory factory({"t", "s", "pos-1"}, 0, time);
-  for (std::size_t pending : {100u, 1000u, 5000u}) {
-    while (outbox.pendingCount() < pending - 100) outbox.enqueue(factory.create("c", "TABLE_NOTE_SET", {{"note", "pencere önü"}}));
-    // The filling writes, and whatever else the machine has not written yet, reach the disk first,
-    // so each timed write pays only for its own.
-    bool filled = false;
-    outbox.enqueue(factory.create("c", "TABLE_NOTE_SET", {{"note", "pencere önü"}}), [&](const std::string&) { filled = true; });
-    while (!filled) io.run_one();
+  auto addLine = [&] { outbox.enqueue(factory.create("check-1", "LINES_ADDED", json::parse(kLines).as_object())); };
+
+  api::ScreenApi api;
+  api.answerDurably([&store](std::function<void(const std::string&)> done) { store.afterWrites(std::move(done)); });
+  api.add("bench.addLine", [&](const json::object&, api::Reply reply) {
+    addLine();
+    reply.result(json::object{{"ok", true}});
+  });
+  bool answered = false;
+  const auto connection = api.connect([&](std::string) { answered = true; });
+
+  constexpr int kSamples = 1000; // each level's backlog grows by these while it is measured
+  const auto bare = bareWrite(folder, kSamples);
+  std::printf("bare write + fsync + rename of a small file: p50 %6.2f ms, p99 %6.2f ms, max %6.2f ms\n", bare.p50, bare.p99, bare.max);
+  for (std::size_t pending : {100u, 5000u, 20000u}) {
+    while (outbox.pendingCount() < pending) {
+      for (int i = 0; i < 500 && outbox.pendingCount() < pending; ++i) addLine();
+      bool filled = false;
+      store.afterWrites([&](const std::string&) { filled = true; });
+      while (!filled) io.run_one();
+    }
     ::sync();
-    std::vector<double> latencies;
-    for (int i = 0; i < 100; ++i) {
-      bool written = false;
-      latencies.push_back(secondsFor([&] {
-        outbox.enqueue(factory.create("c", "TABLE_NOTE_SET", {{"note", "pencere önü"}}), [&](const std::string&) { written = true; });
-        while (!written) io.run_one();
+    std::vector<double> seconds;
+    for (int i = 0; i < kSamples; ++i) {
+      answered = false;
+      seconds.push_back(secondsFor([&] {
+        api.receive(connection, R"({"id":1,"method":"bench.addLine","params":{}})");
+        while (!answered) io.run_one();
       }));
     }
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("outbox enqueue at %5zu pending:           p50 %6.2f ms, p99 %6.2f ms%s\n", pending, latencies[49] * 1000, latencies[98] * 1000,
-                pending == 5000 ? "   (goal: p99 at most 10 ms)" : "");
+    const auto action = percentiles(std::move(seconds));
+    std::printf("action answered durably at %5zu pending:   p50 %6.2f ms, p99 %6.2f ms, max %6.2f ms   (goal: p99 at most 2 ms, flat)\n",
+                pending, action.p50, action.p99, action.max);
   }
 }
 
@@ -160,7 +206,7 @@ int main() {
   const auto folder = tempFolder();
   replicaStartUp(folder);
   feedCatchUp(folder);
-  outboxEnqueue(folder);
+  durableAnswers(folder);
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -20,11 +20,6 @@ std::vector<AvailabilityEntry> entriesOf(const json::array& soldOut) {
   return entries;
 }
 
-std::string withoutTrailingSlashes(std::string url) {
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
-}
-
 // A product as the sale screen shows it: its price of one piece (or kilogram) on this device now,
 // null when unpriced, and whether it can be ordered.
 struct ProductView : Product {
@@ -33,6 +28,25 @@ struct ProductView : Product {
 };
 KUVEL_RECORD_NAME(ProductView)
 BOOST_DESCRIBE_STRUCT(ProductView, (Product), (priceMinor, orderable))
+
+// An option as its chip shows it: its price on this device now (0 when it adds nothing).
+struct OptionView : ModifierOption {
+  std::int64_t priceMinor = 0;
+};
+KUVEL_RECORD_NAME(OptionView)
+BOOST_DESCRIBE_STRUCT(OptionView, (ModifierOption), (priceMinor))
+
+struct OptionGroupView {
+  std::string id;
+  std::string code;
+  std::string name;
+  int minSelect = 0;
+  int maxSelect = 0;
+  int freeSelectCount = 0;
+  int maxQuantityPerOption = 1;
+  std::vector<OptionView> options;
+};
+KUVEL_RECORD(OptionGroupView, (id, code, name, minSelect, maxSelect, freeSelectCount, maxQuantityPerOption, options))
 
 // Preset notes offered under a group's name.
 struct NoteChoices {
@@ -45,7 +59,7 @@ struct CatalogDisplay {
   std::int64_t version = 0;
   std::vector<Category> categories; // those this device shows now
   std::vector<ProductView> products;
-  std::map<std::string, ModifierGroup, std::less<>> optionGroups;
+  std::map<std::string, OptionGroupView, std::less<>> optionGroups;
   std::map<std::string, std::vector<NoteChoices>, std::less<>> notes; // by product id
   std::string hubUrl;                                                 // the base of picture paths
 };
@@ -72,7 +86,7 @@ std::map<std::string, std::vector<NoteChoices>, std::less<>> notesByProduct(cons
 
 // What the sale screen draws from: the categories this device shows now, every product with its
 // price of one piece (or kilogram) on this device now and whether it can be ordered, the option
-// groups by identifier, and the base address of picture paths.
+// groups by identifier with each option's price, and the base address of picture paths.
 CatalogDisplay display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
   const auto now = runtime.clock().now();
   const auto channel = runtime.isCounter() ? Channel::POS : Channel::WAITER;
@@ -81,10 +95,13 @@ CatalogDisplay display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
   const auto entries = entriesOf(runtime.soldOut());
   const auto available = availability(entries, runtime.clock());
 
-  CatalogDisplay shown{catalog.version, visibleCategories(catalog, channel, now), {}, {}, notesByProduct(catalog),
-                       withoutTrailingSlashes(runtime.settings().hubUrl)};
+  CatalogDisplay shown{catalog.version, visibleCategories(catalog, channel, now), {}, {}, notesByProduct(catalog), runtime.hubUrl()};
   for (const auto& [id, product] : catalog.products) shown.products.push_back({product, price(ItemType::PRODUCT, id), isOrderable(catalog, id, available)});
-  for (const auto& [id, group] : catalog.modifierGroups) shown.optionGroups.emplace(id, group);
+  for (const auto& [id, group] : catalog.modifierGroups) {
+    OptionGroupView view{group.id, group.code, group.name, group.minSelect, group.maxSelect, group.freeSelectCount, group.maxQuantityPerOption, {}};
+    for (const auto& option : group.options) view.options.push_back({option, price(ItemType::MODIFIER, option.id).value_or(0)});
+    shown.optionGroups.emplace(id, std::move(view));
+  }
   return shown;
 }
 

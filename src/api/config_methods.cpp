@@ -52,15 +52,17 @@ KUVEL_RECORD(FiscalBadgeStatus, (connected, paired, message))
 
 struct FiscalBadgeData {
   Nullable<FiscalBadgeStatus> status;
+  bool cardsAccepted = false;
 };
-BOOST_DESCRIBE_STRUCT(FiscalBadgeData, (), (status))
+BOOST_DESCRIBE_STRUCT(FiscalBadgeData, (), (status, cardsAccepted))
 
 struct FiscalBadge {
   Nullable<FiscalBadgeStatus> status;
   Nullable<std::string> serial; // null when unknown
   Nullable<std::string> model;
+  bool cardsAccepted = false;
 };
-BOOST_DESCRIBE_STRUCT(FiscalBadge, (), (status, serial, model))
+BOOST_DESCRIBE_STRUCT(FiscalBadge, (), (status, serial, model, cardsAccepted))
 
 Nullable<FiscalBadgeStatus> badgeStatus(const std::optional<domain::FiscalStatus>& status) {
   if (!status) return std::nullopt;
@@ -84,23 +86,28 @@ void addConfigMethods(ScreenApi& api, runtime::Boot& boot) {
       answer(ConfigData{forScreen(config->get())});
     });
   });
-  api.method<Empty, Outcome<Empty>>("counter.openDrawer", [&boot](const Empty&, Answer<Outcome<Empty>> answer) {
+  api.method<Approving, Outcome<Empty>>("counter.openDrawer", [&boot](const Approving& asked, Answer<Outcome<Empty>> answer) {
     withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      // The till holds money: opening it outside a sale is someone's action, on the record.
+      const auto approvedBy = guarded(runtime, answer, "payment.collect", asked.approvingPin);
+      if (!approvedBy) return;
+      logStaffAction(runtime, "Çekmece açıldı", *approvedBy);
       runtime.openDrawer([answer](bool opened) { opened ? answer(Empty{}) : answer(refusal("Çekmece açılamadı.")); });
     });
   });
   api.method<Empty, Outcome<FiscalBadge>>("fiscal.badge", [&boot](const Empty&, Answer<Outcome<FiscalBadge>> answer) {
     withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
-      runtime.session().fiscalSnapshot([answer](domain::FiscalSnapshot snapshot) {
+      runtime.session().fiscalSnapshot([answer, cards = runtime.takesCards()](domain::FiscalSnapshot snapshot) {
         const auto& info = snapshot.info;
         answer(FiscalBadge{badgeStatus(snapshot.status), info ? Nullable<std::string>(info->serial) : std::nullopt,
-                           info ? Nullable<std::string>(info->model) : std::nullopt});
+                           info ? Nullable<std::string>(info->model) : std::nullopt, cards});
       });
     });
   });
   boot.saleEvents.configChanged = [push = api.topic<ConfigData>("config.changed")](const json::object& config) { push({forScreen(config)}); };
-  boot.saleEvents.fiscalBadge = [push = api.topic<FiscalBadgeData>("fiscal.badge")](const domain::FiscalSnapshot& snapshot) {
-    push({badgeStatus(snapshot.status)});
+  boot.saleEvents.fiscalBadge = [push = api.topic<FiscalBadgeData>("fiscal.badge"), &boot](const domain::FiscalSnapshot& snapshot) {
+    const auto* sale = boot.saleRuntime();
+    push({badgeStatus(snapshot.status), sale == nullptr || sale->takesCards()});
   };
 }
 

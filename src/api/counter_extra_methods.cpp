@@ -191,10 +191,11 @@ KUVEL_RECORD(MealCardFirm, (code, name))
 
 struct PaymentOptions {
   std::vector<MealCardFirm> mealCardFirms; // the payment.acquirers meal-card firms with codes
+  bool cardsAccepted = false;               // a card can be taken here (a register or terminal is set up)
   fiscal::TsmMode tsmMode{};
   bool onDevice = false; // the current check waits on a wireless terminal
 };
-KUVEL_RECORD(PaymentOptions, (mealCardFirms, tsmMode, onDevice))
+KUVEL_RECORD(PaymentOptions, (mealCardFirms, cardsAccepted, tsmMode, onDevice))
 
 // The wireless-terminal strip's answer: what the link said, and after a collection the check.
 struct TsmReply {
@@ -368,7 +369,8 @@ void addTsmMethods(ScreenApi& api, runtime::Boot& boot) {
     counter::withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       const auto* check = runtime.session().current();
       const auto catalog = runtime.catalog();
-      answer(PaymentOptions{mealCardFirms(catalog.get()), runtime.tsm().mode(), check != nullptr && runtime.tsm().isOnDevice(check->id)});
+      answer(PaymentOptions{mealCardFirms(catalog.get()), runtime.takesCards(), runtime.tsm().mode(),
+                            check != nullptr && runtime.tsm().isOnDevice(check->id)});
     });
   });
   api.method<Empty, TsmReply>("counter.tsmSend", [&boot](const Empty&, Answer<TsmReply> answer) {

@@ -115,6 +115,19 @@ std::variant<std::optional<std::string>, Refusal> guard(runtime::SaleRuntime& ru
   return Refusal{result.message, std::nullopt, result.needsApproval, result.retryAfterSeconds};
 }
 
+void logStaffAction(runtime::SaleRuntime& runtime, std::string_view action, const std::optional<std::string>& approvedBy) {
+  auto* log = runtime.log();
+  if (!log) return;
+  const auto* person = runtime.staff().current();
+  json::object context{{"kind", "STAFF"}, {"action", action}};
+  context["userId"] = person ? json::value(person->userId) : json::value(nullptr);
+  context["approvedByUserId"] = approvedBy ? json::value(*approvedBy) : json::value(nullptr);
+  std::string text(action);
+  text += ": " + (person ? person->fullName : std::string("giriş yapılmamış"));
+  if (approvedBy) text += " (onaylayan " + *approvedBy + ")";
+  log->add(LogLevel::Info, text, std::move(context), runtime.clock().now());
+}
+
 } // namespace counter
 
 void addCounterMethods(ScreenApi& api, runtime::Boot& boot) {

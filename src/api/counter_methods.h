@@ -22,6 +22,12 @@ KUVEL_RECORD(CheckAnswer, (check))
 
 using CheckOutcome = Outcome<CheckAnswer>;
 
+// The params of a guarded action that names nothing else: the PIN of a second person who approves.
+struct Approving {
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(Approving, (), (approvingPin))
+
 // Pieces shared by the counter's method files.
 namespace counter {
 
@@ -78,6 +84,9 @@ std::optional<std::optional<std::string>> guarded(runtime::SaleRuntime& runtime,
   }
   return std::get<0>(decided);
 }
+
+// Writes a guarded action to the device log: who did it and who approved it.
+void logStaffAction(runtime::SaleRuntime& runtime, std::string_view action, const std::optional<std::string>& approvedBy);
 
 void addSessionMethods(ScreenApi& api, runtime::Boot& boot);
 void addSessionPaymentMethods(ScreenApi& api, runtime::Boot& boot);

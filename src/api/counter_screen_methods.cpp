@@ -6,11 +6,13 @@
 #include "base/money.h"
 #include "catalog/catalog.h"
 #include "domain/check_json.h"
+#include "domain/line_discounts.h"
 #include "domain/payable_portion.h"
 #include "domain/sale_lines.h"
 #include "runtime/boot.h"
 
 #include <algorithm>
+#include <map>
 
 namespace json = boost::json;
 
@@ -26,6 +28,18 @@ struct TenderAsked {
   std::int64_t persons = 2;
 };
 BOOST_DESCRIBE_STRUCT(TenderAsked, (), (lineIds, tenders, persons))
+
+constexpr std::size_t kTopProducts = 12;
+
+struct TopAsked {
+  std::optional<std::int64_t> count; // at most 48; 12 when left out
+};
+BOOST_DESCRIBE_STRUCT(TopAsked, (), (count))
+
+struct TopSold {
+  std::vector<std::string> productIds; // most sold first
+};
+BOOST_DESCRIBE_STRUCT(TopSold, (), (productIds))
 
 struct TicketNow {
   Nullable<Ticket> ticket; // null without a current check
@@ -146,7 +160,7 @@ Ticket ticketView(const Check& check, const Catalog* catalog) {
     const bool sent = line.roundId.has_value();
     if (!sent) ++ticket.newLineCount;
     ticket.lines.push_back({line.id, line.name, line.quantityMilli, weighed(catalog, line), detail, line.note, lineState(check, line), sent,
-                            covered(check, line.id), domain::linesTotalMinor(withDescendants), discount});
+                            covered(check, line.id), domain::linesTotalMinor(withDescendants), discount, domain::lineComped(check, line.id)});
   }
   for (const auto& adjustment : check.adjustments)
     if (!adjustment.lineId) ticket.adjustments.push_back({adjustmentLabel(adjustment), adjustment.amountMinor});
@@ -176,9 +190,12 @@ TenderPlan tenderPlan(const Check& check, const std::optional<std::vector<std::s
   const bool nothingSelected = lineIds && lineIds->empty();
   const std::int64_t payable = nothingSelected ? 0 : domain::payablePortion(check, lineIds).amountMinor;
   Int128 taken = 0, change = 0;
+  TenderPlan plan;
   for (const auto& tender : tenders) {
     taken += tender.amountMinor;
-    if (tender.tenderedMinor) change += std::max<std::int64_t>(0, checkSafe(Int128(*tender.tenderedMinor) - tender.amountMinor));
+    const std::int64_t own = tender.tenderedMinor ? checkSafe(std::max<Int128>(0, Int128(*tender.tenderedMinor) - tender.amountMinor)) : 0;
+    change += own;
+    plan.changes.push_back(own);
   }
   Int128 inFlight = 0;
   for (const auto& payment : check.payments)
@@ -186,13 +203,37 @@ TenderPlan tenderPlan(const Check& check, const std::optional<std::vector<std::s
       inFlight += payment.amountMinor;
   const int people = std::clamp(persons, 2, 20);
   const std::vector<double> weights(static_cast<std::size_t>(people), 1.0);
-  return {payable,
-          check.totals.totalMinor,
-          checkSafe(Int128(check.totals.paidMinor) - check.totals.refundedMinor),
-          checkSafe(Int128(payable) - taken),
-          checkSafe(change),
-          allocateMinor(payable, weights),
-          checkSafe(inFlight)};
+  plan.payableMinor = payable;
+  plan.totalMinor = check.totals.totalMinor;
+  plan.paidBeforeMinor = checkSafe(Int128(check.totals.paidMinor) - check.totals.refundedMinor);
+  plan.remainingMinor = checkSafe(Int128(payable) - taken);
+  plan.changeMinor = checkSafe(change);
+  plan.shares = allocateMinor(payable, weights);
+  plan.inFlightMinor = checkSafe(inFlight);
+  return plan;
+}
+
+std::vector<std::string> topProducts(std::span<const Check> checks, std::size_t count) {
+  struct Sold {
+    std::string productId;
+    Int128 pieces = 0;
+  };
+  std::vector<Sold> sold;
+  std::map<std::string, std::size_t> index;
+  for (const auto& check : checks) {
+    if (check.status == CheckStatus::VOIDED || check.status == CheckStatus::EXPIRED) continue;
+    for (const auto& line : check.lines) {
+      if (line.parentLineId || line.status != LineStatus::ACTIVE || !line.productId) continue;
+      const auto [at, added] = index.try_emplace(*line.productId, sold.size());
+      if (added) sold.push_back({*line.productId, 0});
+      // A weighed or part quantity is one sale, whatever it came to.
+      sold[at->second].pieces += line.quantityMilli % 1000 == 0 ? line.quantityMilli / 1000 : 1;
+    }
+  }
+  std::stable_sort(sold.begin(), sold.end(), [](const Sold& a, const Sold& b) { return a.pieces > b.pieces; });
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < sold.size() && i < count; ++i) ids.push_back(sold[i].productId);
+  return ids;
 }
 
 void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot) {
@@ -207,6 +248,12 @@ void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot) {
     onCounter(boot, answer, [](runtime::SaleRuntime& runtime) {
       const auto checks = runtime.knownChecks();
       return boardView(checks, runtime.businessDate());
+    });
+  });
+  api.method<TopAsked, Outcome<TopSold>>("counter.topProducts", [&boot](const TopAsked& asked, Answer<Outcome<TopSold>> answer) {
+    onCounter(boot, answer, [&asked](runtime::SaleRuntime& runtime) -> Outcome<TopSold> {
+      const auto count = asked.count && *asked.count > 0 ? std::min<std::int64_t>(*asked.count, 48) : std::int64_t(kTopProducts);
+      return TopSold{topProducts(runtime.knownChecks(), static_cast<std::size_t>(count))};
     });
   });
   api.method<TenderAsked, Outcome<TenderPlan>>("counter.tenders", [&boot](const TenderAsked& asked, Answer<Outcome<TenderPlan>> answer) {

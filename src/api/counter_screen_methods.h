@@ -37,8 +37,9 @@ struct TicketLine {
   bool paid = false;
   std::int64_t totalMinor = 0;    // the line with its active descendants
   std::int64_t discountMinor = 0; // adjustments naming it
+  bool comped = false;
 };
-KUVEL_RECORD(TicketLine, (lineId, name, quantityMilli, weighed, detail, note, state, sent, paid, totalMinor, discountMinor))
+KUVEL_RECORD(TicketLine, (lineId, name, quantityMilli, weighed, detail, note, state, sent, paid, totalMinor, discountMinor, comped))
 
 struct TicketAdjustment {
   std::string label; // "Kampanya", "İkram" or "İndirim", " · " and the reason
@@ -87,10 +88,11 @@ struct TenderPlan {
   std::int64_t paidBeforeMinor = 0;
   std::int64_t remainingMinor = 0;
   std::int64_t changeMinor = 0;
+  std::vector<std::int64_t> changes; // the change of each tender
   std::vector<std::int64_t> shares; // the payable amount per person, the first ones a unit more
   std::int64_t inFlightMinor = 0;
 };
-KUVEL_RECORD(TenderPlan, (payableMinor, totalMinor, paidBeforeMinor, remainingMinor, changeMinor, shares, inFlightMinor))
+KUVEL_RECORD(TenderPlan, (payableMinor, totalMinor, paidBeforeMinor, remainingMinor, changeMinor, changes, shares, inFlightMinor))
 
 // Active top-level lines with detail, note, state, the total of the line with its active
 // descendants and the discount naming it; check-level adjustments with their labels; the number of
@@ -101,10 +103,14 @@ Ticket ticketView(const domain::Check& check, const Catalog* catalog);
 // first), and kiosk orders waiting for cash at the counter.
 Board boardView(std::span<const domain::Check> checks, const std::string& businessDate);
 
-// The payment view's amounts for `tenders` against the lines (or the whole check); shares of the
-// payable amount among `persons` (2 to 20).
+// The payment view's amounts for `tenders` against the lines (or the whole check), the change of
+// each tender; shares of the payable amount among `persons` (2 to 20), the first ones a unit more.
 TenderPlan tenderPlan(const domain::Check& check, const std::optional<std::vector<std::string>>& lineIds, const std::vector<PlannedTender>& tenders,
                       int persons);
+
+// The products sold most in `checks` (pieces of active top-level lines of checks not voided or
+// expired; a weighed line counts once), most first, at most `count`; ties keep the first sold.
+std::vector<std::string> topProducts(std::span<const domain::Check> checks, std::size_t count);
 
 void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot);
 

@@ -465,7 +465,7 @@ void KioskMethods::addGuestMethods() {
   kiosk<LanguageChoice, Outcome<KioskCatalog>>("kiosk.catalog", [](KioskRuntime& k, const LanguageChoice& asked, const Answer<Outcome<KioskCatalog>>& answer) {
     if (asked.language) k.session().language = *asked.language;
     const auto display = k.session().display();
-    answer(KioskCatalog{k.session().language, catalogJson(*display), k.availability()});
+    answer(KioskCatalog{k.session().language, catalogForScreens(*display), k.availability()});
   });
   kiosk<PriceAsked, Outcome<PriceInForce>>("kiosk.price", [](KioskRuntime& k, const PriceAsked& asked, const Answer<Outcome<PriceInForce>>& answer) {
     answer(PriceInForce{k.session().price(asked.itemType.value_or(ItemType::PRODUCT), asked.itemId)});

@@ -42,12 +42,19 @@ void ScreenApi::receive(ConnectionId from, std::string_view text) {
   auto connection = connections_.find(from);
   if (connection == connections_.end()) return;
   // Answers go to the connection as long as it lives, even when a method answers later.
-  Send send = [this, from](std::string answer) {
+  Send deliver = [this, from](std::string answer) {
     if (auto it = connections_.find(from); it != connections_.end()) it->second(std::move(answer));
   };
   auto parsed = parseRequest(text);
-  if (auto* bad = std::get_if<Malformed>(&parsed)) return send(errorText(bad->id, bad->error));
+  if (auto* bad = std::get_if<Malformed>(&parsed)) return deliver(errorText(bad->id, bad->error));
   auto& request = std::get<Request>(parsed);
+  Send send = [this, deliver, id = request.id](std::string answer) {
+    if (!afterWrites_) return deliver(std::move(answer));
+    afterWrites_([deliver, id, answer = std::move(answer)](const std::string& error) {
+      if (error.empty()) return deliver(answer);
+      deliver(resultText(id, boost::json::object{{"ok", false}, {"code", kStorageFailedCode}, {"message", kStorageFailedText}}));
+    });
+  };
   auto method = methods_.find(request.method);
   if (method == methods_.end()) return send(errorText(request.id, {"UNKNOWN_METHOD", "bilinmeyen yöntem: " + request.method}));
   if (auto described = described_.find(request.method); checkAnswers_ && described != described_.end()) {

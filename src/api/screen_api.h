@@ -55,11 +55,19 @@ struct TopicDescription {
   std::vector<const TypeDesc*> data; // a topic several device types push carries one of these
 };
 
+// What an action answers, and the screens are pushed (topic "storage.failed"), when what it
+// changed could not be written to the device's disk.
+inline constexpr const char* kStorageFailedCode = "STORAGE_FAILED";
+inline constexpr const char* kStorageFailedText = "İşlem cihaza kaydedilemedi (diske yazılamadı). Cihazı kapatmadan yöneticinize haber verin.";
+
 class ScreenApi {
 public:
   using Method = std::function<void(const boost::json::object& params, Reply reply)>;
   using Send = std::function<void(std::string)>;
   using ConnectionId = std::uint64_t;
+  // Runs its callback once every change the core made so far is on disk, with the error text when
+  // one could not be written.
+  using AfterWrites = std::function<void(std::function<void(const std::string& error)>)>;
 
   // A method without a description (still answered; the generated client does not offer it).
   void add(std::string name, Method method);
@@ -77,6 +85,10 @@ public:
     describeTopic(name, &typeOf<Data>());
     return [this, name](const Data& data) { push(name, record_json::write(data)); };
   }
+
+  // From now on an answer leaves only once what the core changed before it is on disk; when that
+  // failed, the action answers {"ok": false, "code": "STORAGE_FAILED", "message"} instead.
+  void answerDurably(AfterWrites afterWrites) { afterWrites_ = std::move(afterWrites); }
 
   // A screen connected through some transport; pushes reach it until it disconnects.
   ConnectionId connect(Send send);
@@ -106,6 +118,7 @@ private:
   std::map<std::string, MethodDescription, std::less<>> described_;
   std::map<std::string, TopicDescription, std::less<>> topics_;
   std::map<ConnectionId, Send> connections_;
+  AfterWrites afterWrites_;
   ConnectionId nextConnection_ = 1;
   bool checkAnswers_ = false;
 };

@@ -28,4 +28,7 @@ struct ScreenParts {
 
 void addScreenMethods(ScreenApi& api, const ScreenParts& parts);
 
+// Tells the screens that what the core changed could not be written to the disk.
+void pushStorageFailed(ScreenApi& api);
+
 } // namespace kuvel::api

@@ -131,12 +131,12 @@ domain::DiscountRequest discountOf(const DiscountAsked& asked) {
   return request;
 }
 
-// The discount weighed against what it is taken off: the line with its descendants for a line
-// discount, else the whole check. Raises the session's refusal without a current check.
+// The discount, with the manual ones already on the same target, weighed against that target's
+// undiscounted value (the line with its descendants, else the whole check). Raises the session's
+// refusal without a current check.
 staff::DiscountAmounts discountAmounts(const domain::CashierSession& session, const domain::DiscountRequest& request) {
-  domain::DiscountRequest whole = request;
-  whole.comp = true;
-  return {session.discountAmount(request), session.discountAmount(whole)};
+  const auto weight = session.discountWeight(request);
+  return {weight.amountMinor, weight.baseMinor};
 }
 
 // A session action whose domain refusal answers its code and message.

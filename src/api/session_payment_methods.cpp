@@ -1,6 +1,11 @@
+#include "api/counter_extra_methods.h"
 #include "api/counter_methods.h"
 
+#include "base/money.h"
+#include "base/money_text.h"
 #include "domain/payable_portion.h"
+
+#include <algorithm>
 
 // A tender as the screen sends it, read straight into the session's request.
 namespace kuvel::domain {
@@ -118,6 +123,39 @@ template <class F> void collecting(runtime::Boot& boot, const Answer<PayAnswer>&
   pay(*runtime);
 }
 
+// What each account is charged by the tenders, in the order they name them.
+std::vector<std::pair<std::string, std::int64_t>> accountCharges(const std::vector<domain::TenderRequest>& tenders) {
+  std::vector<std::pair<std::string, std::int64_t>> charges;
+  for (const auto& t : tenders) {
+    if (t.paymentType != PaymentType::ON_ACCOUNT || !t.accountId || t.amountMinor <= 0 || t.amountMinor > maxSafeInteger) continue;
+    auto at = std::find_if(charges.begin(), charges.end(), [&](const auto& c) { return c.first == *t.accountId; });
+    if (at == charges.end()) charges.emplace_back(*t.accountId, t.amountMinor);
+    else at->second = std::min(maxSafeInteger, at->second + t.amountMinor);
+  }
+  return charges;
+}
+
+// An account whose risk action is BLOCK takes no charge over its limit, whatever the screen showed;
+// an account that cannot be read takes none either. Answers the refusal, or nothing when all pass.
+void checkAccountRisks(runtime::SaleRuntime& runtime, std::vector<std::pair<std::string, std::int64_t>> charges,
+                       std::function<void(std::optional<Refusal>)> done, std::size_t next = 0) {
+  if (next == charges.size()) return done(std::nullopt);
+  const auto [accountId, amount] = charges[next];
+  accountCharge(runtime.hubSend(), accountId, amount, [&runtime, charges, done, next](Outcome<AccountCharge> answer) {
+    if (const auto* refused = answer.refused()) return done(*refused);
+    const auto& charge = *answer.value();
+    if (charge.risk == "BLOCK") {
+      const auto* title = charge.account.if_contains("title");
+      const auto* limit = charge.account.if_contains("riskLimitMinor");
+      const std::string name = title && title->is_string() ? std::string(title->get_string()) : std::string("Cari");
+      const std::int64_t limitMinor = limit && limit->is_int64() ? limit->get_int64() : 0;
+      return done(refusalWithCode("ACCOUNT_BLOCKED", name + ": risk limiti (" + formatMoney(limitMinor) + ") " + formatMoney(charge.overMinor) +
+                                                         " aşılıyor; veresiye yazılamaz."));
+    }
+    checkAccountRisks(runtime, charges, done, next + 1);
+  });
+}
+
 void addPaying(ScreenApi& api, runtime::Boot& boot) {
   api.method<CashPay, PayAnswer>("session.payCash", [&boot](const CashPay& asked, Answer<PayAnswer> answer) {
     collecting(boot, answer, asked.approvingPin, [&](runtime::SaleRuntime& runtime) { runtime.session().payCash(asked.tenderedMinor, payReply(runtime, answer)); });
@@ -129,7 +167,13 @@ void addPaying(ScreenApi& api, runtime::Boot& boot) {
   });
   api.method<PayRequest, PayAnswer>("session.pay", [&boot](const PayRequest& asked, Answer<PayAnswer> answer) {
     collecting(boot, answer, asked.approvingPin, [&](runtime::SaleRuntime& runtime) {
-      runtime.session().pay(asked.tenders, asked.lineIds, payReply(runtime, answer));
+      checkAccountRisks(runtime, accountCharges(asked.tenders), [&runtime, answer, asked](std::optional<Refusal> refused) {
+        if (!refused) return runtime.session().pay(asked.tenders, asked.lineIds, payReply(runtime, answer));
+        PayAnswer answered{false, refused->message};
+        answered.check = checkNow(runtime);
+        answered.code = refused->code;
+        answer(answered);
+      });
     });
   });
   api.method<LinesChosen, Outcome<Payable>>("session.payable", [&boot](const LinesChosen& asked, Answer<Outcome<Payable>> answer) {
@@ -163,8 +207,18 @@ void addInFlight(ScreenApi& api, runtime::Boot& boot) {
       });
     });
   });
-  api.method<Empty, CheckOutcome>("session.dropOpenPayments", [&boot](const Empty&, Answer<CheckOutcome> answer) {
-    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { act(answer, runtime, [&] { runtime.session().dropOpenPayments(); }); });
+  api.method<Approving, CheckOutcome>("session.dropOpenPayments", [&boot](const Approving& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      // A dropped payment may have been charged after all: someone who may give money back decides.
+      const auto approvedBy = guarded(runtime, answer, "payment.refund", asked.approvingPin);
+      if (!approvedBy) return;
+      act(answer, runtime, [&] {
+        const auto* check = runtime.session().current();
+        const std::string number = check ? std::to_string(check->displayNumber) : "?";
+        runtime.session().dropOpenPayments();
+        logStaffAction(runtime, "Açık ödemeler düşüldü (adisyon " + number + ")", *approvedBy);
+      });
+    });
   });
 }
 

@@ -146,7 +146,11 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   shell::DesktopShell desktop(host::Autostart(host::configHomeFromEnvironment(), executable), window ? &*window : nullptr, exitProcess);
 
   // Everything the core owns is set up on the core thread and lives until it has stopped.
-  KeyValueStore store(hostPort);
+  // The changes of one turn of the core go to the disk together, after the turn.
+  KeyValueStore store(hostPort, [&core](std::function<void()> work) { asio::post(core.io(), std::move(work)); });
+  api.answerDurably([&store](std::function<void(const std::string&)> done) { store.afterWrites(std::move(done)); });
+  const auto stopTellingStorageFailures = store.onWriteFailed(
+      [&api](const std::string&) { api::pushStorageFailed(api); });
   HttpClient http(core.io());
   AsioScheduler scheduler(core.io());
   SystemClock clock;

@@ -34,6 +34,8 @@ class WebSocketConnection {
 public:
   virtual ~WebSocketConnection() = default;
   virtual void send(std::string text) = 0;
+  // A protocol ping; the peer's pong comes to `onPong`.
+  virtual void ping() = 0;
   virtual void close() = 0; // no callback runs after close
 };
 
@@ -41,6 +43,7 @@ struct WebSocketCallbacks {
   std::function<void()> onOpen;
   std::function<void(std::string)> onMessage;
   std::function<void()> onClose; // also when the connection could not be opened
+  std::function<void()> onPong;
 };
 
 class HttpClient {

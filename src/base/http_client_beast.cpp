@@ -1,5 +1,6 @@
 #include "base/http_client.h"
 
+#include "base/log.h"
 #include "base/websocket_queue.h"
 
 #include <boost/asio/co_spawn.hpp>
@@ -40,18 +41,31 @@ std::optional<Target> targetOf(const std::string& url, std::string_view scheme) 
   return Target{std::string(parsed->host()), parsed->has_port() ? std::string(parsed->port()) : "80", path};
 }
 
+// The caller's `done` runs once, outside the exchange's own error handling: a callback that throws
+// is logged here and never answered a second time.
+void answer(const std::function<void(std::optional<ClientResponse>, std::string)>& done, std::optional<ClientResponse> response, std::string error) {
+  try {
+    done(std::move(response), std::move(error));
+  } catch (const std::exception& e) {
+    logLine(LogLevel::Error, std::string("http client: the answer's handler failed: ") + e.what());
+  }
+}
+
 asio::awaitable<void> exchange(asio::io_context& io, ClientRequest request, std::function<void(std::optional<ClientResponse>, std::string)> done) {
   const auto target = targetOf(request.url, "http");
   if (!target) {
-    done(std::nullopt, "not an http address: " + request.url);
+    answer(done, std::nullopt, "not an http address: " + request.url);
     co_return;
   }
+  std::optional<ClientResponse> received;
+  std::string error;
   try {
     beast::tcp_stream stream(io);
     stream.expires_after(request.timeout);
     tcp::resolver resolver(io);
     const auto endpoints = co_await resolver.async_resolve(target->host, target->port, use_awaitable);
     co_await stream.async_connect(endpoints, use_awaitable);
+    stream.socket().set_option(tcp::no_delay(true));
     http::request<http::string_body> out{http::string_to_verb(request.method), target->path, 11};
     out.set(http::field::host, target->host + ":" + target->port);
     for (const auto& [name, value] : request.headers) out.set(name, value);
@@ -67,10 +81,11 @@ asio::awaitable<void> exchange(asio::io_context& io, ClientRequest request, std:
     auto response = parser.release();
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    done(ClientResponse{static_cast<int>(response.result_int()), std::move(response.body())}, {});
+    received = ClientResponse{static_cast<int>(response.result_int()), std::move(response.body())};
   } catch (const std::exception& e) {
-    done(std::nullopt, e.what());
+    error = e.what();
   }
+  answer(done, std::move(received), std::move(error));
 }
 
 struct Connection : WebSocketConnection, std::enable_shared_from_this<Connection> {
@@ -82,6 +97,14 @@ struct Connection : WebSocketConnection, std::enable_shared_from_this<Connection
 
   void send(std::string text) override { queue.push(std::move(text), shared_from_this()); }
   void close() override { queue.close(); }
+
+  void ping() override {
+    if (!opened || queue.closed() || pinging) return;
+    pinging = true;
+    ws.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging = false; });
+  }
+  bool opened = false;
+  bool pinging = false;
 
   // Ends the connection from its own side, telling the owner once.
   void ended() {
@@ -101,6 +124,10 @@ struct Connection : WebSocketConnection, std::enable_shared_from_this<Connection
       lowest.expires_never();
       if (self->queue.closed()) co_return;
       self->ws.text(true);
+      self->ws.control_callback([raw = self.get()](websocket::frame_type kind, beast::string_view) {
+        if (kind == websocket::frame_type::pong && !raw->queue.closed() && raw->callbacks.onPong) raw->callbacks.onPong();
+      });
+      self->opened = true;
       if (self->callbacks.onOpen) self->callbacks.onOpen();
       self->queue.setReady(self);
       for (;;) {

@@ -24,7 +24,8 @@ CatalogStore::CatalogStore(KeyValueStore& storage, std::string key, std::size_t 
 std::shared_ptr<const Catalog> CatalogStore::get(std::int64_t version) {
   if (auto cached = parsed_.find(version); cached != parsed_.end()) return cached->second;
   auto package = std::find_if(packages_.begin(), packages_.end(), [&](const auto& p) { return p.version == version; });
-  if (package == packages_.end()) return nullptr;
+  // Orders taken on the built-in catalogue (a kiosk's cash slip while the hub was away) stay readable.
+  if (package == packages_.end()) return fallback_ && fallback_->version == version ? fallback_ : nullptr;
   auto catalog = readCatalog(package->body);
   if (catalog) parsed_.emplace(version, catalog);
   return catalog;

@@ -11,5 +11,7 @@ namespace kuvel {
 
 boost::json::value catalogJson(const Catalog& catalog);
 std::string writeCatalog(const Catalog& catalog);
+// The catalogue as screens may see it: its settings without the secret ones.
+boost::json::value catalogForScreens(const Catalog& catalog);
 
 } // namespace kuvel

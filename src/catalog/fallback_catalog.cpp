@@ -55,7 +55,7 @@ std::shared_ptr<const Catalog> fallbackCatalog(std::string ownStoreId) {
   auto catalog = std::make_shared<Catalog>();
   Catalog& c = *catalog;
   const TimePoint since = *parseInstant("2020-01-01T00:00:00Z");
-  c.version = 1;
+  c.version = 0; // below every version a hub publishes, so a slip made on it is never read with another
   c.brandId = brandId;
   c.storeId = ownStoreId.empty() ? std::string(storeId) : std::move(ownStoreId);
   c.currencyCode = "TRY";

@@ -72,6 +72,7 @@ std::map<std::string, SettingDefinition, std::less<>> buildRegistry() {
   add("hub.url", "", noDevice, fn(rules::hubUrl), "Mağaza sunucusu adresi");
   add("kiosk.table_tent", "OFF", all, modes(), "Masa numarası standı");
   add("kiosk.staff_pin", json::string(factoryKioskStaffPin), all, fn(rules::staffPin), "Kiosk personel menüsü PIN'i");
+  r.at("kiosk.staff_pin").secret = true;
   add("kiosk.slip_footer", "", all, fn(rules::slipFooter), "Kiosk fişi alt yazısı");
   add("kiosk.hidden_categories", json::array{}, all, fn(rules::hiddenCategories), "Kioskta gizlenen kategoriler");
   add("kiosk.appearance", defaultKioskAppearance(), all, fn(rules::kioskAppearance), "Kiosk görünümü");
@@ -120,6 +121,15 @@ const SettingDefinition* findSetting(std::string_view key) {
   const auto& registry = settingsRegistry();
   auto found = registry.find(key);
   return found == registry.end() ? nullptr : &found->second;
+}
+
+json::object withoutSecrets(const json::object& settings) {
+  json::object shown;
+  for (const auto& [key, value] : settings) {
+    const auto* definition = findSetting(key);
+    if (!definition || !definition->secret) shown.emplace(key, value);
+  }
+  return shown;
 }
 
 json::value settingValue(const json::object* settings, std::string_view key) {

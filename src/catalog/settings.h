@@ -30,12 +30,15 @@ struct SettingDefinition {
   std::vector<ScopeType> scopes;
   SettingParser parse;
   std::string description; // for editors; devices do not show it
+  bool secret = false;     // a PIN or the like: read by the device, never handed to a screen
 
   bool allows(ScopeType scope) const;
 };
 
 const std::map<std::string, SettingDefinition, std::less<>>& settingsRegistry();
 const SettingDefinition* findSetting(std::string_view key);
+// The settings map without the values of secret keys.
+boost::json::object withoutSecrets(const boost::json::object& settings);
 
 struct ScopedSetting {
   std::string key;

@@ -27,7 +27,7 @@ public:
         refuse("QUANTITY_INVALID", "quantityMilli must be a positive integer, got " + std::to_string(*item.quantityMilli));
       quantityMilli = *item.quantityMilli;
     } else {
-      if (item.quantity < 1) refuse("QUANTITY_INVALID", "quantity must be a positive integer, got " + std::to_string(item.quantity));
+      if (item.quantity < 1 || item.quantity > maxSafeInteger / 1000) refuse("QUANTITY_INVALID", "quantity must be a positive integer, got " + std::to_string(item.quantity));
       quantityMilli = checkSafe(Int128(item.quantity) * 1000, "quantity");
     }
 

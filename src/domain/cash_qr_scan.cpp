@@ -28,17 +28,21 @@ CashQrScan scanCashQr(std::string_view text, const CashQrScanContext& context) {
   if (payload.storeId != context.storeId) return refused("INVALID", "QR başka bir şubeye ait");
   const std::string number = std::to_string(payload.displayNumber);
   std::optional<Check> known = context.findCheck ? context.findCheck(payload.checkId) : std::nullopt;
+  if (!known || known->status == CheckStatus::VOIDED) {
+    if (auto rebuilt = context.findRebuilt ? context.findRebuilt(payload.checkId) : std::nullopt) known = std::move(rebuilt);
+  }
   if (known && (known->status == CheckStatus::PAID || known->status == CheckStatus::CLOSED))
     return refused("ALREADY_PAID", "Sipariş " + number + " zaten ödendi");
   // A cancelled order (voided by staff, merged into another check, refunded) is not sold again from
   // its slip: rebuilding it would charge and cook it a second time.
-  if (known && known->status == CheckStatus::VOIDED) return refused("INVALID", "Sipariş " + number + " iptal edilmiş");
+  if (known && known->status == CheckStatus::VOIDED)
+    return refused("INVALID", "Sipariş " + number + " iptal edilmiş");
 
   const Catalog* catalog = context.catalogs(payload.catalogVersion);
   CashQrScan scan;
   scan.ok = true;
   scan.catalog = catalog;
-  if (known && known->status == CheckStatus::AWAITING_CASH_PAYMENT) {
+  if (known && (known->status == CheckStatus::AWAITING_CASH_PAYMENT || known->status == CheckStatus::OPEN)) {
     scan.mode = "ORIGINAL";
     scan.checkId = known->id;
     scan.original = std::move(known);

@@ -18,6 +18,8 @@ struct CashQrScanContext {
   TimePoint now;
   std::string storeId;
   std::function<std::optional<Check>(const std::string& checkId)> findCheck; // the device's replica
+  // A check this or another counter rebuilt from the same slip (`sourceCheckId`), not voided.
+  std::function<std::optional<Check>(const std::string& sourceCheckId)> findRebuilt;
   std::string businessDate;
   std::optional<std::string> userId;
   // Line building at the counter's current prices for the token's catalogue and service type.
@@ -30,14 +32,16 @@ struct CashQrScan {
   std::string code, message; // when refused
   std::string mode;          // ORIGINAL or REBUILT
   std::optional<CashQrPayload> payload;
-  std::optional<Check> original;      // ORIGINAL: the kiosk's check
+  std::optional<Check> original;      // ORIGINAL: the kiosk's check, or one rebuilt from the slip before
   const Catalog* catalog = nullptr;   // the catalogue of the check's version
   std::string checkId;                // the check to continue with
   std::vector<PlannedEvent> events;   // REBUILT: to emit in order on `checkId`
 };
 
 // Nothing is emitted for a refused token, and a rebuild is planned in full (lines built, campaigns
-// applied) before its first event, so an order that cannot be rebuilt leaves no empty check.
+// applied) before its first event, so an order that cannot be rebuilt leaves no empty check. One slip
+// sells once: a check that exists for it (the kiosk's own, or one rebuilt from it) is taken up, and
+// a paid one refuses the slip.
 CashQrScan scanCashQr(std::string_view text, const CashQrScanContext& context);
 
 } // namespace kuvel::domain

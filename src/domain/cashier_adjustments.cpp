@@ -4,6 +4,7 @@
 #include "catalog/settings.h"
 #include "domain/campaigns.h"
 #include "domain/cashier_internal.h"
+#include "domain/line_discounts.h"
 #include "domain/payable_portion.h"
 
 namespace kuvel::domain {
@@ -45,16 +46,37 @@ std::int64_t CashierSession::pointValueMinor() const {
   return pointValueOf(catalog.get());
 }
 
+// What is left to take off the target: the line's value less the discounts already on it, or the
+// check's total.
+std::int64_t CashierSession::discountRoom(const std::optional<std::string>& lineId) const {
+  const Check& check = requireCurrent();
+  if (!lineId) return check.totals.totalMinor;
+  const std::int64_t value = domain::discountAmount(check, lineId, true, std::nullopt, std::nullopt);
+  return std::max<std::int64_t>(0, value - lineDiscountsMinor(check, *lineId));
+}
+
 std::int64_t CashierSession::discountAmount(const DiscountRequest& r) const {
+  // Rates and amounts come from the screen: checked before any arithmetic.
+  if (r.percentBp && (*r.percentBp <= 0 || *r.percentBp > 10000))
+    throw DomainError("AMOUNT_INVALID", "indirim oranı %0,01 ile %100 arasında olmalı");
+  if (r.amountMinor && (*r.amountMinor <= 0 || *r.amountMinor > maxSafeInteger))
+    throw DomainError("AMOUNT_INVALID", "indirim tutarı sıfırdan büyük olmalı");
+  // A comp of a line takes what is still charged for it.
+  if (r.comp && r.lineId) return discountRoom(r.lineId);
   return domain::discountAmount(requireCurrent(), r.lineId, r.comp, r.percentBp, r.amountMinor);
+}
+
+DiscountWeight CashierSession::discountWeight(const DiscountRequest& request) const {
+  return manualDiscountWeight(requireCurrent(), request.lineId, discountAmount(request));
 }
 
 void CashierSession::applyDiscount(const DiscountRequest& request, const std::string& reasonCode,
                                    const std::optional<std::string>& approvedByUserId) {
+  if (request.comp && request.lineId && lineComped(requireCurrent(), *request.lineId))
+    throw DomainError("LINE_COMPED", "Bu ürün zaten ikram edildi");
   const std::int64_t amount = discountAmount(request);
-  const std::int64_t base = domain::discountAmount(requireCurrent(), request.lineId, true, std::nullopt, std::nullopt);
   if (amount <= 0) throw DomainError("AMOUNT_INVALID", "indirim tutarı sıfırdan büyük olmalı");
-  if (amount > base) throw DomainError("AMOUNT_TOO_LARGE", "indirim tutarı aşıyor");
+  if (amount > discountRoom(request.lineId)) throw DomainError("AMOUNT_TOO_LARGE", "indirim tutarı aşıyor");
   emit("ADJUSTMENT_APPLIED", json::object{{"adjustmentId", newId()},
                                           {"adjustmentType", request.comp ? "COMP" : "DISCOUNT"},
                                           {"amountMinor", amount},

@@ -30,6 +30,7 @@ PaymentRequest CashierSession::paymentRequest(const Check& check) const {
   r.methodOf = methodLookup();
   r.clock = config_.now;
   r.ids = config_.ids;
+  r.afterWrites = config_.afterWrites;
   return r;
 }
 
@@ -62,16 +63,25 @@ void CashierSession::pay(std::vector<TenderRequest> tenders, std::optional<std::
   if (!current_) return done(PayResult::refused("NO_CHECK", kNoCheck));
   if (!config_.fiscal) return done(PayResult::refused("DEVICE_ERROR", kFiscalDeviceUnreachable));
   if (tenders.empty()) return done(PayResult::refused("NOTHING_TO_PAY", "ödenecek ürün kalmadı"));
+  // Amounts come from the screen: each is checked before any arithmetic and before anything is recorded.
+  for (const auto& t : tenders) {
+    if (t.amountMinor <= 0 || t.amountMinor > maxSafeInteger) return done(PayResult::refused("TENDER_INVALID", kTenderInvalid));
+    if (t.tenderedMinor && (*t.tenderedMinor < t.amountMinor || *t.tenderedMinor > maxSafeInteger))
+      return done(PayResult::refused("TENDERED_TOO_SMALL", "alınan nakit tutardan az"));
+    if (t.paymentType == PaymentType::ON_ACCOUNT && !t.accountId)
+      return done(PayResult::refused("TENDER_INVALID", "Veresiye için önce bir cari seçin."));
+  }
   PaymentRequest request = paymentRequest(*current_);
-  std::int64_t change = 0;
+  Int128 change = 0;
   for (const auto& t : tenders) {
     request.tenders.push_back(
         Tender{t.paymentType, paymentMethodFor(config_.paymentMethodIds, t.paymentType), t.amountMinor, t.tenderedMinor, t.provider, t.accountId});
     if (t.tenderedMinor) change += *t.tenderedMinor - t.amountMinor;
   }
+  if (change > maxSafeInteger) return done(PayResult::refused("TENDER_INVALID", kTenderInvalid));
   request.lineIds = std::move(lineIds);
   auto writer = writerFor(*current_);
-  payWithFiscalDevice(writer, std::move(request), [this, writer, catalog = catalog_, change, done](PaymentOutcome outcome) {
+  payWithFiscalDevice(writer, std::move(request), [this, writer, catalog = catalog_, change = checkSafe(change), done](PaymentOutcome outcome) {
     PayResult result = PayResult::of(outcome);
     if (outcome.ok) {
       result.changeMinor = change;
@@ -86,7 +96,7 @@ void CashierSession::pay(std::vector<TenderRequest> tenders, std::optional<std::
 void CashierSession::payCash(std::int64_t tenderedMinor, PayDone done) {
   if (!current_) return done(PayResult::refused("NO_CHECK", kNoCheck));
   const std::int64_t due = current_->totals.dueMinor;
-  if (tenderedMinor < due) return done(PayResult::refused("TENDERED_TOO_SMALL", "alınan nakit tutardan az"));
+  if (tenderedMinor < due || tenderedMinor > maxSafeInteger) return done(PayResult::refused("TENDERED_TOO_SMALL", "alınan nakit tutardan az"));
   pay({TenderRequest{PaymentType::CASH, due, tenderedMinor, std::nullopt, std::nullopt}}, std::nullopt, std::move(done));
 }
 

@@ -14,6 +14,7 @@
 #include "domain/check_emitter.h"
 #include "domain/check_writer.h"
 #include "domain/fiscal_device.h"
+#include "domain/line_discounts.h"
 #include "domain/payable_portion.h"
 #include "domain/payment_flow.h"
 #include "domain/receipts_refunds.h"
@@ -62,6 +63,7 @@ struct CashierSessionConfig {
   CatalogSource catalog;
   CatalogOfVersion catalogFor;
   CheckLookup lookupCheck;
+  CheckLookup lookupRebuilt; // by a cash slip's check identifier: a check rebuilt from it, not voided
   FiscalDevice* fiscal = nullptr;
   std::string fiscalDeviceId;
   std::function<std::vector<FiscalDepartment>()> departments;
@@ -72,6 +74,9 @@ struct CashierSessionConfig {
   NumberRange numberRange{920, 939};
   const Clock* now = nullptr; // empty: the system clock
   IdSource ids;               // empty: fresh version-7 identifiers
+  // The device's wait for the disk: a payment calls the fiscal device only once its intent is
+  // stored (PaymentRequest::afterWrites). Empty: at once.
+  std::function<void(std::function<void(const std::string& error)>)> afterWrites;
 };
 
 struct OpenCheckRequest {
@@ -141,6 +146,9 @@ public:
 
   // Adjustments (cashier_adjustments.cpp).
   std::int64_t discountAmount(const DiscountRequest& request) const;
+  // The discount with the manual ones already on its target, over the target's undiscounted base:
+  // what a person's discount limit is weighed against.
+  DiscountWeight discountWeight(const DiscountRequest& request) const;
   void applyDiscount(const DiscountRequest& request, const std::string& reasonCode, const std::optional<std::string>& approvedByUserId);
   std::int64_t applyCampaigns();
   void redeemPoints(std::int64_t points, double balance);
@@ -222,6 +230,7 @@ private:
   void onCheckLater(const std::string& checkId, std::function<void(std::function<void(Result)>)> action,
                     std::function<void(Result)> done, Result notFound);
 
+  std::int64_t discountRoom(const std::optional<std::string>& lineId) const;
   std::vector<PlannedEvent> plannedCampaigns() const;
   void rewardGuest(const CheckWriter& writer, const Catalog* catalog);
   std::int64_t finish(const CheckWriter& writer, const Catalog* catalog);

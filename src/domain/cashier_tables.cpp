@@ -94,6 +94,10 @@ ScanResult CashierSession::scan(std::string_view text) {
   context.now = now();
   context.storeId = config_.storeId;
   context.findCheck = [this](const std::string& id) { return findCheck(id); };
+  context.findRebuilt = [this](const std::string& sourceId) -> std::optional<Check> {
+    if (current_ && current_->sourceCheckId == sourceId && current_->status != CheckStatus::VOIDED) return current_;
+    return config_.lookupRebuilt ? config_.lookupRebuilt(sourceId) : std::nullopt;
+  };
   context.businessDate = config_.businessDate();
   context.userId = userId_;
   context.lineContext = [this](const Catalog& catalog, ServiceType serviceType) {

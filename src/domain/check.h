@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kuvel::domain {
@@ -59,7 +61,7 @@ struct CheckPayment {
   std::string id;
   PaymentDirection direction = PaymentDirection::CHARGE;
   std::string transactionId;
-  std::optional<std::vector<std::string>> receiptLineIds; // null: pays the check as a whole
+  std::optional<std::vector<std::string>> receiptLineIds; // null: pays the check as a whole; a refund: the lines it refunded
   std::optional<std::string> accountId;                  // written only for a charge to an account
   std::string paymentMethodId;
   PaymentType paymentType = PaymentType::CASH;
@@ -285,5 +287,7 @@ BOOST_DESCRIBE_STRUCT(Check, (),
 std::vector<const CheckLine*> activeLines(const Check& check);
 // Some payment is PENDING or UNKNOWN.
 bool paymentInFlight(const Check& check);
+// Whether one of these lines was already refunded from that charge.
+bool alreadyRefunded(const Check& check, std::string_view chargeId, std::span<const std::string> lineIds);
 
 } // namespace kuvel::domain

@@ -21,6 +21,15 @@ bool paymentInFlight(const Check& check) {
   });
 }
 
+bool alreadyRefunded(const Check& check, std::string_view chargeId, std::span<const std::string> lineIds) {
+  return std::any_of(check.payments.begin(), check.payments.end(), [&](const CheckPayment& p) {
+    return p.direction == PaymentDirection::REFUND && p.status == PaymentStatus::CAPTURED && p.refundedPaymentId == chargeId &&
+           p.receiptLineIds && std::any_of(lineIds.begin(), lineIds.end(), [&](const std::string& id) {
+             return std::find(p.receiptLineIds->begin(), p.receiptLineIds->end(), id) != p.receiptLineIds->end();
+           });
+  });
+}
+
 namespace rules {
 
 void refuse(std::string code, const std::string& message) { throw DomainError(std::move(code), message); }
@@ -97,7 +106,13 @@ void recomputeTotals(Check& check) {
   }
   CheckTotals totals;
   totals.adjustmentMinor = checkSafe(adjustment);
-  auto sale = linesSaleTotals(activeLines(check), totals.adjustmentMinor);
+  const auto lines = activeLines(check);
+  auto sale = linesSaleTotals(lines, totals.adjustmentMinor);
+  if (sale.totalMinor < 0) {
+    // Order discounts given before lines were voided never take a check below nothing.
+    totals.adjustmentMinor = sale.grossMinor;
+    sale = linesSaleTotals(lines, totals.adjustmentMinor);
+  }
   totals.grossMinor = sale.grossMinor;
   totals.totalMinor = sale.totalMinor;
   totals.taxes = std::move(sale.taxes);

@@ -22,6 +22,7 @@ namespace kuvel::domain {
 
 struct DeviceFailure {
   std::string message;
+  bool nothingSent = false; // refused before the device was asked: nothing can have been charged
 };
 
 template <class T> using DeviceResult = std::variant<T, DeviceFailure>;
@@ -103,6 +104,12 @@ struct ZReportResult {
   std::int64_t totalSalesMinor = 0;
   std::int64_t totalTaxMinor = 0;
   std::int64_t receiptCount = 0;
+  std::optional<std::string> deviceSerial;
+  // The time window the Z closed, when the device knows it (receipts without a Z number are
+  // matched to the Z by their time).
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::optional<boost::json::value> raw; // the device's own record of the Z
 };
 
 struct FiscalDeviceInfo {

@@ -3,6 +3,7 @@
 #include "base/domain_error.h"
 #include "base/ids.h"
 #include "base/instant.h"
+#include "base/money.h"
 #include "base/money_text.h"
 
 #include <map>
@@ -78,12 +79,21 @@ public:
       request_.tenders.push_back(Tender{request_.paymentType, request_.paymentMethodId,
                                         request_.amountMinor.value_or(portion_.amountMinor), request_.tenderedMinor,
                                         request_.provider, std::nullopt});
+    Int128 sum = 0;
     for (const auto& t : request_.tenders) {
       ids_.push_back(nextId(request_.ids));
-      sum_ += t.amountMinor;
+      sum += t.amountMinor;
     }
+    // Nothing is recorded for a tender that could not be charged: no amount, or none at all.
+    const bool tendersValid = std::all_of(request_.tenders.begin(), request_.tenders.end(),
+                                          [](const Tender& t) { return t.amountMinor > 0 && t.amountMinor <= maxSafeInteger; });
     try {
       if (portion_.rootIds.empty()) throw DomainError("NOTHING_TO_PAY", "ödenecek ürün kalmadı");
+      if (!tendersValid || sum > maxSafeInteger) throw DomainError("TENDER_INVALID", kTenderInvalid);
+      sum_ = static_cast<std::int64_t>(sum);
+      if (sum_ > portion_.amountMinor)
+        throw DomainError("TENDERS_DO_NOT_MATCH", "ödemeler (" + amountText(sum_) + ") fişin tutarını (" +
+                                                       amountText(portion_.amountMinor) + ") aşıyor");
       if ((request_.tenders.size() > 1 || (request_.lineIds && !request_.lineIds->empty())) && sum_ != portion_.amountMinor)
         throw DomainError("TENDERS_DO_NOT_MATCH", "ödemeler (" + amountText(sum_) + ") fişin tutarını (" +
                                                        amountText(portion_.amountMinor) + ") karşılamıyor");
@@ -131,6 +141,16 @@ private:
       auto e = paymentStarted(p);
       emit(writer_, std::move(e));
     }
+    auto self = shared_from_this();
+    if (!request_.afterWrites) return callDevice();
+    request_.afterWrites([self](const std::string& error) {
+      if (error.empty()) return self->guard("DEVICE_ERROR", [&] { self->callDevice(); });
+      // A sale a restart could not find must not happen: the device is not asked.
+      self->guard("DEVICE_ERROR", [&] { self->failedBeforeDevice("NOT_RECORDED", "StorageError", error, "NOT_RECORDED", kPaymentNotRecorded); });
+    });
+  }
+
+  void callDevice() {
     deviceCalled_ = true;
     log("SALE_STARTED", "INFO", [](PaymentLogEntry& entry) { entry.durationMs.reset(); });
 
@@ -138,23 +158,29 @@ private:
     try {
       request_.fiscal->sale(sale_, [self](DeviceResult<FiscalSaleResult> answer) {
         self->guard("UNKNOWN", [&] {
-          if (auto* failed = std::get_if<DeviceFailure>(&answer)) self->deviceFailed(failed->message);
+          auto* failed = std::get_if<DeviceFailure>(&answer);
+          if (failed && failed->nothingSent)
+            self->failedBeforeDevice("NOT_RECORDED", "StorageError", failed->message, "NOT_REACHED_DEVICE", kPaymentNotRecorded);
+          else if (failed) self->deviceFailed(failed->message);
           else self->answered(std::get<FiscalSaleResult>(answer));
         });
       });
     } catch (const DomainError& e) {
       // The driver refused the sale before sending anything, so the payments failed for certain.
-      guard("DEVICE_ERROR", [&] { refusedBeforeDevice(e.what()); });
+      guard("DEVICE_ERROR", [&] { failedBeforeDevice("DEVICE_ERROR", "DomainError", e.what(), "NOT_REACHED_DEVICE", e.what()); });
     }
   }
 
-  void refusedBeforeDevice(const std::string& message) {
-    log("DEVICE_ERROR", "ERROR", [&](PaymentLogEntry& e) {
-      e.message = message;
-      e.error = PaymentLogError{"DomainError", message};
+  // The device was not asked (or refused before sending anything), so the payments failed for
+  // certain.
+  void failedBeforeDevice(const char* event, const char* errorName, const std::string& detail, const char* failureReason,
+                          const std::string& message) {
+    log(event, "ERROR", [&](PaymentLogEntry& e) {
+      e.message = detail;
+      e.error = PaymentLogError{errorName, detail};
     });
     for (const auto& id : ids_) {
-      auto e = paymentFailed(id, "NOT_REACHED_DEVICE");
+      auto e = paymentFailed(id, failureReason);
       emit(writer_, std::move(e));
     }
     fail("DEVICE_ERROR", message);
@@ -418,11 +444,13 @@ RecoveryDecision decideRecovery(std::span<const CheckPayment> payments, const La
     for (const auto& p : payments) d.events.push_back(paymentFailed(p.id, reason));
     return d;
   }
-  // The sale never reached the device only when the device's last transaction is older than ours;
-  // a later one (another sale since) says nothing about ours.
-  const bool deviceIdle = last.state == "NOT_FOUND" && !last.transactionId;
+  // The sale never reached the device only when the device says it has no such transaction, or its
+  // last transaction is older than ours. A later one (another sale since) says nothing about ours, and
+  // neither does "not found" without an identifier: a driver that lost its memory of the last sale
+  // (a restart) answers so while the guest may have been charged.
+  const bool notOnDevice = same && last.state == "NOT_FOUND";
   const bool olderThanOurs = last.transactionId && !same && last.state != "UNKNOWN" && !mayBeLater(*last.transactionId, transactionId);
-  if (deviceIdle || olderThanOurs) {
+  if (notOnDevice || olderThanOurs) {
     for (const auto& p : payments) d.events.push_back(paymentFailed(p.id, "NOT_REACHED_DEVICE"));
     return d;
   }

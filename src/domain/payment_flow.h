@@ -34,6 +34,7 @@ struct PaymentOutcome {
 using PaymentDone = std::function<void(PaymentOutcome)>;
 
 inline constexpr const char* kFiscalDeviceUnreachable = "POS cihazına ulaşılamadı.";
+inline constexpr const char* kTenderInvalid = "Ödeme tutarı sıfırdan büyük olmalı.";
 
 struct Tender {
   PaymentType paymentType = PaymentType::CASH;
@@ -61,7 +62,12 @@ struct PaymentRequest {
   MethodLookup methodOf;
   const Clock* clock = nullptr; // empty: the system clock
   IdSource ids;
+  // Runs its callback once the events emitted so far are on disk (an error text when they could
+  // not be written); the device is called only after PAYMENT_STARTED is stored. Empty: at once.
+  std::function<void(std::function<void(const std::string& error)>)> afterWrites;
 };
+
+inline constexpr const char* kPaymentNotRecorded = "Ödeme kaydı cihaza yazılamadı; satış yapılmadı. Yöneticinize haber verin.";
 
 // Runs the whole flow; `done` runs once. Rule refusals before the device is called and failures to
 // emit come back as DEVICE_ERROR with their message.

@@ -165,6 +165,8 @@ void refundPayment(const CheckWriter& writer, RefundRequest request, std::functi
     if (c.payment->id == request.refundedPaymentId) charge = c;
   if (!charge) return refusal("Bu ödemeden iade edilecek tutar kalmadı.");
   if (request.lineIds.empty()) return refusal("İade edilecek ürünleri seçin.");
+  if (alreadyRefunded(check, charge->payment->id, request.lineIds))
+    return refusal("Seçilen ürünlerden biri bu ödemeden zaten iade edildi.");
 
   const auto lines = linesWithDescendants(check, request.lineIds);
   const std::int64_t value = linesTotalMinor(lines);
@@ -206,6 +208,7 @@ void refundPayment(const CheckWriter& writer, RefundRequest request, std::functi
     }
     try {
       boost::json::object payload{{"paymentId", refundId}, {"refundedPaymentId", original.id}, {"amountMinor", amount}};
+      payload["lineIds"] = boost::json::array(request.lineIds.begin(), request.lineIds.end());
       payload["approvedByUserId"] = request.approvedByUserId ? boost::json::value(*request.approvedByUserId) : nullptr;
       if (toCash) {
         payload["paymentType"] = "CASH";

@@ -1,5 +1,6 @@
 // Lines, adjustments and merges.
 #include "domain/check_rules.h"
+#include "domain/line_discounts.h"
 #include "domain/payload.h"
 
 #include <algorithm>
@@ -111,8 +112,14 @@ void lineVoided(Check& check, const Envelope& e, const json::object& p) {
     l.voidedByUserId = e.userId;
     l.voidApprovedByUserId = approvedBy;
   }
+  // The discounts and comps given on these lines go with them; the order's own stay.
+  auto adjustmentsBefore = check.adjustments;
+  std::erase_if(check.adjustments, [&](const CheckAdjustment& a) {
+    return a.lineId && std::any_of(before.begin(), before.end(), [&](const auto& entry) { return entry.second.id == *a.lineId; });
+  });
   recomputeTotalsOrUndo(check, [&] {
     for (auto& [i, was] : before) check.lines[i] = std::move(was);
+    check.adjustments = std::move(adjustmentsBefore);
   });
   for (auto& ticket : check.tickets) {
     if (ticket.status == KitchenTicketStatus::VOIDED) continue;
@@ -134,7 +141,14 @@ void adjustmentApplied(Check& check, const Envelope& e, const json::object& p) {
   const auto type = payload::enumeration<AdjustmentType>(p, "adjustmentType");
   const bool lowers = type == AdjustmentType::DISCOUNT || type == AdjustmentType::COMP;
   if (lowers && *amount > check.totals.totalMinor) refuse("AMOUNT_TOO_LARGE", "discount exceeds total");
-  check.adjustments.push_back({payload::text(p, "adjustmentId"), type, *amount, payload::optionalText(p, "lineId"),
+  const auto lineId = payload::optionalText(p, "lineId");
+  if (lineId) {
+    const auto subtree = lineSubtree(check, *lineId);
+    if (subtree.empty()) refuse("LINE_NOT_FOUND", "line " + *lineId + " not found");
+    if (type == AdjustmentType::COMP && lineComped(check, *lineId)) refuse("LINE_COMPED", "line already comped");
+    if (lowers && !discountFitsLine(check, *lineId, *amount)) refuse("AMOUNT_TOO_LARGE", "discounts exceed the line");
+  }
+  check.adjustments.push_back({payload::text(p, "adjustmentId"), type, *amount, lineId,
                                payload::text(p, "reasonCode"), payload::optionalText(p, "campaignId"), e.userId,
                                payload::optionalText(p, "approvedByUserId")});
   recomputeTotalsOrUndo(check, [&] { check.adjustments.pop_back(); });

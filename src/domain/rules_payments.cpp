@@ -141,6 +141,8 @@ void refundIssued(Check& check, const Envelope& e, const json::object& p) {
       refundable -= other.amountMinor;
   const auto amount = payload::safeInteger(p, "amountMinor");
   if (!amount || *amount <= 0 || *amount > refundable) refuse("AMOUNT_TOO_LARGE", "refund exceeds refundable amount");
+  auto lineIds = payload::optionalTexts(p, "lineIds");
+  if (lineIds && alreadyRefunded(check, charge.id, *lineIds)) refuse("LINE_REFUNDED", "a line was already refunded from this payment");
 
   CheckPayment refund = charge;
   refund.id = id;
@@ -150,6 +152,7 @@ void refundIssued(Check& check, const Envelope& e, const json::object& p) {
   refund.status = PaymentStatus::CAPTURED;
   refund.deviceId = e.deviceId;
   refund.refundedPaymentId = charge.id;
+  refund.receiptLineIds = std::move(lineIds);
   refund.receiptId = payload::optionalText(p, "receiptId");
   refund.failureReason.reset();
   refund.startedAt = e.occurredAt;

@@ -2,6 +2,7 @@
 
 #include "base/instant.h"
 #include "base/money.h"
+#include "base/money_text.h"
 #include "base/random.h"
 #include "domain/payable_portion.h"
 
@@ -52,16 +53,7 @@ std::optional<std::string> voucherProblem(const Voucher& v, std::int64_t dueMino
     if (auto from = parseInstant(*v.validFrom); from && *from > now) return "Çek henüz geçerli değil";
   if (v.validTo)
     if (auto to = parseInstant(*v.validTo); to && *to <= now) return "Çekin süresi dolmuş";
-  if (v.minSpendMinor && *v.minSpendMinor > dueMinor) {
-    // Lira in Turkish notation without forced decimals: 150 ₺, 149,5 ₺.
-    std::string lira = std::to_string(*v.minSpendMinor / 100);
-    if (const auto kurus = *v.minSpendMinor % 100) {
-      std::string fraction = std::to_string(100 + kurus).substr(1);
-      if (fraction.back() == '0') fraction.pop_back();
-      lira += "," + fraction;
-    }
-    return "Çek en az " + lira + " ₺ alışverişte geçerli";
-  }
+  if (v.minSpendMinor && *v.minSpendMinor > dueMinor) return "Çek en az " + formatMoney(*v.minSpendMinor) + " alışverişte geçerli";
   return std::nullopt;
 }
 

@@ -157,6 +157,7 @@ const std::map<std::string_view, Record> kPayloads{
          approver(),
          oneOf("paymentType", kPaymentTypes).optional(),
          id("paymentMethodId").optional(),
+         idList("lineIds", 1, 500).optional(),
      }}},
     {"CHECK_CLOSED", kEmpty},
     {"CHECK_VOIDED", {{text("reasonCode", 1, 50), approver()}}},

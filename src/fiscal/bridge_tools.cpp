@@ -11,7 +11,6 @@ namespace json = boost::json;
 namespace {
 
 constexpr Millis kInfoAfterSave{5'000};
-constexpr Millis kBadgePoll{20'000};
 
 std::int64_t portTyped(std::string_view typed) {
   const auto text = trimmed(typed);
@@ -63,35 +62,6 @@ std::string bridgeStatusLine(const BridgeAnswer& info, BridgeScreen screen) {
   line += booleanAt(*body, "PaperOk").value_or(false) ? "var" : "YOK";
   if (booleanAt(*body, "Simulated").value_or(false)) line += " (simülatör)";
   return line;
-}
-
-std::string bridgeBadgeText(const BridgeAnswer& info) {
-  const auto* body = std::get_if<json::value>(&info);
-  if (!body) return "Yazarkasa bağlantı programı kapalı";
-  if (textAt(*body, "EcrState") == "InposEcrZReportRequired") return "Z raporu alınmalı";
-  if (!booleanAt(*body, "Connected").value_or(false)) return "Yazarkasa bağlı değil";
-  return booleanAt(*body, "PaperOk").value_or(false) ? "Yazarkasa bağlı" : "Yazarkasada kağıt yok";
-}
-
-BridgeStatusBadge::BridgeStatusBadge(std::shared_ptr<BridgeClient> client, Scheduler& scheduler, std::function<void(const std::string&)> changed)
-    : client_(std::move(client)), scheduler_(scheduler), changed_(std::move(changed)) {}
-
-BridgeStatusBadge::~BridgeStatusBadge() { scheduler_.cancel(timer_); }
-
-void BridgeStatusBadge::start() { poll(); }
-
-void BridgeStatusBadge::poll() {
-  timer_ = scheduler_.after(kBadgePoll, [this] { poll(); });
-  if (reading_) return;
-  reading_ = true;
-  client_->info([this, alive = std::weak_ptr<bool>(alive_)](BridgeAnswer answer) {
-    if (!alive.lock()) return;
-    reading_ = false;
-    auto text = bridgeBadgeText(answer);
-    if (text == text_) return;
-    text_ = std::move(text);
-    if (changed_) changed_(text_);
-  });
 }
 
 void testKioskBridge(BridgeClient& client, std::function<void(BridgeToolResult)> done) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the counter and kiosk settings and reports do with the hardware bridge: the register's
-// connection settings, the status line and badge, the kiosk's connection test, report copies and
-// the register sections proposed for each tax class.
+// connection settings, the status line, the kiosk's connection test, report copies and the
+// register sections proposed for each tax class. The header badge is fiscal_badge.h.
 #include "fiscal/bridge_client.h"
 
 #include <memory>
@@ -37,29 +37,6 @@ void saveBridgeConfig(BridgeClient& client, Scheduler& scheduler, const BridgeCo
 // "Cihaz bağlı · {serial} · kağıt var", "Cihaz bağlı değil: {message}", or the screen's text for a
 // bridge that cannot be reached.
 std::string bridgeStatusLine(const BridgeAnswer& info, BridgeScreen screen);
-
-// The counter's header badge: the register state in one short text.
-std::string bridgeBadgeText(const BridgeAnswer& info);
-
-// Reads /info every 20 seconds (one read at a time) and tells `changed` each new badge text.
-class BridgeStatusBadge {
-public:
-  BridgeStatusBadge(std::shared_ptr<BridgeClient> client, Scheduler& scheduler, std::function<void(const std::string&)> changed);
-  ~BridgeStatusBadge();
-  void start();
-  const std::string& text() const { return text_; }
-
-private:
-  void poll();
-
-  std::shared_ptr<BridgeClient> client_;
-  Scheduler& scheduler_;
-  std::function<void(const std::string&)> changed_;
-  std::string text_;
-  Scheduler::TimerId timer_ = 0;
-  bool reading_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};
 
 // The kiosk's "Bağlantıyı dene": /info, then /printers (its failure ignored).
 void testKioskBridge(BridgeClient& client, std::function<void(BridgeToolResult)> done);

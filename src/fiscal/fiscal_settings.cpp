@@ -2,7 +2,11 @@
 
 #include "base/hub_route.h"
 #include "base/turkish_text.h"
+#include "base/ids.h"
 #include "catalog/json_write.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace kuvel::fiscal {
 namespace json = boost::json;
@@ -122,10 +126,18 @@ std::optional<BridgeEndpoint> counterBridge(const CounterFiscalSetting& setting)
   return BridgeEndpoint{setting.bridgeUrl.value_or(""), setting.token.value_or("")};
 }
 
+std::optional<std::string> registerId(const std::optional<std::string>& typed) {
+  if (!typed) return std::nullopt;
+  std::string id(trimmed(*typed));
+  if (!uuidBytes(id)) return std::nullopt;
+  std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return id;
+}
+
 FiscalDriverChoice deviceDriver(const DeviceFiscalSetting& setting, bool inDeviceHost) {
   if (setting.kind != "INPOS") return standIn(Millis{0});
   auto choice = inpos(BridgeEndpoint{setting.bridgeUrl.value_or(std::string(kDefaultBridgeUrl)), setting.token.value_or("")}, inDeviceHost);
-  if (setting.fiscalDeviceId && !setting.fiscalDeviceId->empty()) choice.fiscalDeviceId = setting.fiscalDeviceId;
+  choice.fiscalDeviceId = registerId(setting.fiscalDeviceId);
   return choice;
 }
 

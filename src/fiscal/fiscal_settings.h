@@ -98,6 +98,9 @@ struct FiscalDriverChoice {
   bool operator==(const FiscalDriverChoice&) const = default;
 };
 
+// A register's back-office id as the events carry it (an identifier, in lower case); nothing for
+// an empty text or one that is no identifier, which no event would take.
+std::optional<std::string> registerId(const std::optional<std::string>& typed);
 // The counter's (and a DEVICE kiosk's) driver, from the device settings.
 FiscalDriverChoice deviceDriver(const DeviceFiscalSetting& setting, bool inDeviceHost);
 // The kiosk's driver: its own choice, falling back to the device settings' driver (DEVICE) or a

@@ -153,14 +153,19 @@ void InposDriver::printXReport(DeviceReply<std::monostate> reply) {
 }
 
 void InposDriver::printZReport(DeviceReply<ZReportResult> reply) {
-  transport_->request("POST", "/z-report", json::value(json::object()), [reply = std::move(reply)](auto outcome) {
-    if (auto* failure = std::get_if<DeviceFailure>(&outcome)) return reply(std::move(*failure));
-    const auto& answer = std::get<BridgeReply>(outcome);
-    if (answer.status != 200) return reply(DeviceFailure{"Z raporu alınamadı: " + json::serialize(answer.body)});
-    ZReportResult z;
-    if (const auto* number = memberOf(answer.body, "ZNo"))
-      z.zNo = number->is_string() ? std::string(number->as_string()) : json::serialize(*number);
-    reply(std::move(z));
+  // The serial the Z belongs to comes from /info; a bridge that cannot say still takes the Z.
+  cachedInfo([this, reply = std::move(reply)](auto) mutable {
+    transport_->request("POST", "/z-report", json::value(json::object()), whileAlive(alive_, [this, reply = std::move(reply)](auto outcome) {
+      if (auto* failure = std::get_if<DeviceFailure>(&outcome)) return reply(std::move(*failure));
+      const auto& answer = std::get<BridgeReply>(outcome);
+      if (answer.status != 200) return reply(DeviceFailure{"Z raporu alınamadı: " + json::serialize(answer.body)});
+      ZReportResult z;
+      if (const auto* number = memberOf(answer.body, "ZNo"))
+        z.zNo = number->is_string() ? std::string(number->as_string()) : json::serialize(*number);
+      z.deviceSerial = serial();
+      if (const auto* data = memberOf(answer.body, "Data")) z.raw = *data;
+      reply(std::move(z));
+    }));
   });
 }
 

@@ -49,6 +49,14 @@ int pavoPlatformBrand(std::string_view platform) {
   return 204;
 }
 
+std::vector<domain::FiscalDepartment> pavoDepartments() {
+  std::vector<domain::FiscalDepartment> departments;
+  std::int64_t number = 0;
+  for (const std::int64_t rateBp : {2000, 1000, 100})
+    departments.push_back({++number, "*", rateBp, "KDV %" + std::to_string(rateBp / 100)});
+  return departments;
+}
+
 std::optional<std::string> pavoTaxGroup(std::int64_t taxRateBp) {
   switch (taxRateBp) {
   case 2000: return "KDV20";

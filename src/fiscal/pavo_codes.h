@@ -2,6 +2,7 @@
 // The Pavo terminal's vocabulary: payment mediators, tax groups, platform brands, sale status
 // names, the error codes with a fixed meaning, and its amounts, which are lira with decimals.
 #include "base/enums.h"
+#include "domain/payable_portion.h"
 
 #include <boost/json/value.hpp>
 
@@ -38,6 +39,10 @@ std::optional<int> pavoMediator(PaymentType type, std::optional<std::string_view
 int pavoPlatformBrand(std::string_view platform);
 // "KDV20", "KDV10", "KDV1"; nothing for any other rate.
 std::optional<std::string> pavoTaxGroup(std::int64_t taxRateBp);
+// The departments a device selling on Pavo uses instead of the store's fiscal.departments: the
+// terminal has none and takes each item by its tax group, so there is one per group (1 for 20 %,
+// 2 for 10 %, 3 for 1 %), any tax category ("*"), named "KDV %20" and so on.
+std::vector<domain::FiscalDepartment> pavoDepartments();
 // "Tamamlandı" for 6, ...; "durum {id}" for a status without a name.
 std::string pavoStatusName(std::int64_t statusId);
 

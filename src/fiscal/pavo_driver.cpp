@@ -357,7 +357,13 @@ void PavoDriver::printXReport(DeviceReply<std::monostate> reply) {
 void PavoDriver::printZReport(DeviceReply<ZReportResult> reply) {
   createZReport([reply = std::move(reply)](DeviceResult<PavoZReport> answer) {
     if (const auto* failed = std::get_if<DeviceFailure>(&answer)) return reply(*failed);
-    reply(std::get<PavoZReport>(answer).totals);
+    const auto& z = std::get<PavoZReport>(answer);
+    auto totals = z.totals;
+    totals.deviceSerial = z.deviceSerial;
+    totals.from = z.from;
+    totals.to = z.to;
+    if (z.batchId) totals.raw = json::object{{"batchId", *z.batchId}};
+    reply(std::move(totals));
   });
 }
 

@@ -83,6 +83,15 @@ void PavoLink::ping(std::function<void(PavoTextAnswer)> done) {
   });
 }
 
+void PavoLink::status(std::function<void(std::optional<PavoPairing>)> done) {
+  if (!send_) return done(std::nullopt);
+  relay("/v1/fiscal/pavo/status", address(), [done = std::move(done)](HubReply reply) {
+    const auto* body = std::get_if<json::value>(&reply);
+    if (!body) return done(std::nullopt);
+    done(PavoPairing{booleanAt(*body, "paired").value_or(false), textAt(*body, "serial"), textAt(*body, "lastSeenAt")});
+  });
+}
+
 void PavoLink::setKioskMode(bool on, std::function<void(PavoTextAnswer)> done) {
   if (!send_) return done({false, "Mağaza sunucusu (hub) yok"});
   callRoute(on ? "EnterKioskMode" : "ExitKioskMode", [on, done = std::move(done)](HubReply reply) {

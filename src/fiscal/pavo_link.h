@@ -9,6 +9,7 @@
 #include <boost/json/value.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kuvel::fiscal {
@@ -34,6 +35,14 @@ struct PavoTextAnswer {
   bool operator==(const PavoTextAnswer&) const = default;
 };
 
+// What the hub knows of its pairing with a terminal.
+struct PavoPairing {
+  bool paired = false;
+  std::optional<std::string> serial;
+  std::optional<std::string> lastSeenAt;
+  bool operator==(const PavoPairing&) const = default;
+};
+
 inline constexpr std::string_view kPavoNoHubLink = "Cihaz henüz hazır değil (mağaza sunucusu bağlantısı yok).";
 
 class PavoLink {
@@ -50,6 +59,8 @@ public:
   void pair(std::function<void(PavoTextAnswer)> done);
   // "Pavo bağlı" when the terminal answers a Ping cleanly.
   void ping(std::function<void(PavoTextAnswer)> done);
+  // POST /v1/fiscal/pavo/status; nothing without a hub or on any other answer than 200.
+  void status(std::function<void(std::optional<PavoPairing>)> done);
   // Unattended mode on the terminal (EnterKioskMode) or off (ExitKioskMode).
   void setKioskMode(bool on, std::function<void(PavoTextAnswer)> done);
 

@@ -1,12 +1,27 @@
 #include "fiscal/tsm_link.h"
 
 #include "base/domain_error.h"
+#include "base/instant.h"
 #include "domain/tsm_order.h"
 
 #include <algorithm>
 
 namespace kuvel::fiscal {
 namespace json = boost::json;
+
+namespace {
+
+// The receipt's date as the terminal wrote it, else when the hub closed the order. Dates are
+// compared as instants: the same moment is written with different offsets.
+std::optional<TimePoint> receiptDate(const json::value& order, const json::value& result) {
+  const auto* receipt = memberOf(result, "receipt");
+  for (const auto& text : {receipt ? textAt(*receipt, "date") : std::nullopt, textAt(order, "closedAt")})
+    if (text)
+      if (auto at = parseInstant(*text)) return at;
+  return std::nullopt;
+}
+
+} // namespace
 
 TsmMode resolveTsmMode(const CounterFiscalSetting& counter, const json::value& storeSetting) {
   if (counter.kind == "TSM") return counter.mode == "AUTO" ? TsmMode::AUTO : TsmMode::CONFIRM;
@@ -125,11 +140,11 @@ void TsmLink::results(std::function<void(std::optional<TsmResults>)> done) {
       const json::value result = memberOf(order, "result") ? *memberOf(order, "result") : json::value();
       onDevice_.insert(checkId);
       if (status == "CLOSED" && !result.is_null())
-        out.paid.push_back({checkId, nameFor(checkId, result, "Adisyon"), readPayments(result), result, textAt(order, "closedAt").value_or("")});
+        out.paid.push_back({checkId, nameFor(checkId, result, "Adisyon"), readPayments(result), result, receiptDate(order, result)});
       else if (status == "OPEN" || status == "LOCKED")
         out.waiting.push_back({checkId, nameFor(checkId, result, "Adisyon"), status, integerAt(order, "totalMinor").value_or(0)});
     }
-    std::stable_sort(out.paid.begin(), out.paid.end(), [](const TsmPaid& a, const TsmPaid& b) { return a.closedAt > b.closedAt; });
+    std::stable_sort(out.paid.begin(), out.paid.end(), [](const TsmPaid& a, const TsmPaid& b) { return a.receiptAt > b.receiptAt; });
     for (const auto& extra : arrayAt(body, "extras").value_or(json::array())) {
       const json::value result = memberOf(extra, "result") ? *memberOf(extra, "result") : json::value();
       const auto checkId = textAt(extra, "checkId").value_or("");

@@ -46,7 +46,7 @@ struct TsmPaid {
   std::string name;
   domain::TsmPayments read;
   boost::json::value result;
-  std::string closedAt; // when the terminal closed it, if the hub says; sorts newest first
+  std::optional<TimePoint> receiptAt; // the receipt's date (else when the hub closed the order); newest first
 };
 
 struct TsmExtra {
@@ -68,7 +68,7 @@ struct TsmWaiting {
 };
 
 struct TsmResults {
-  std::vector<TsmPaid> paid; // newest first
+  std::vector<TsmPaid> paid; // newest receipt first, undated ones last
   std::vector<TsmExtra> extras;
   std::vector<TsmWaiting> waiting;
 };

@@ -60,35 +60,37 @@ void TsmPoller::take(TsmResults results) {
   if (parts_.link.mode() != TsmMode::AUTO) return;
   const auto paid = latest_.paid; // booking may change the strip
   for (const auto& order : paid)
-    if (!failed_.contains(order.checkId)) applyPaid(order);
+    if (!failed_.contains(order.checkId) && !applying_.contains(order.checkId)) parts_.notify(applyPaid(order));
 }
 
-void TsmPoller::applyPaid(const TsmPaid& paid) {
-  if (!applying_.insert(paid.checkId).second) return; // one attempt per check at a time
+TsmNotice TsmPoller::applyPaid(const TsmPaid& paid) {
+  applying_.insert(paid.checkId);
   const auto outcome = parts_.link.apply(paid.checkId, paid.result);
   applying_.erase(paid.checkId);
   postponed_.erase(paid.checkId);
+  TsmNotice notice;
   switch (outcome.kind) {
   case TsmApplyOutcome::Kind::APPLIED:
     failed_.erase(paid.checkId);
-    parts_.notify({true, paid.name + " yazarkasada ödendi · " + tsmPaymentsText(paid.read, paid.read.totalMinor)});
+    notice = {true, paid.name + " yazarkasada ödendi · " + tsmPaymentsText(paid.read, paid.read.totalMinor)};
     if (parts_.flushOutbox) parts_.flushOutbox();
     break;
   case TsmApplyOutcome::Kind::REFUSED:
-    parts_.notify({false, paid.name + ": " + outcome.message});
+    notice = {false, paid.name + ": " + outcome.message};
     if (!outcome.alreadyPaid()) failed_[paid.checkId] = outcome.message;
     break;
   case TsmApplyOutcome::Kind::ERROR: {
     const std::string reason = outcome.code == "CHECK_FINAL"       ? "adisyon kasada kapatılmış ya da iptal edilmiş"
                                : outcome.code == "CHECK_NOT_FOUND" ? "adisyon bu mağazada yok"
                                                                    : outcome.message;
-    parts_.notify({false, paid.name + ": yazarkasada ödendi ama kasaya işlenemedi (" + reason + ")"});
+    notice = {false, paid.name + ": yazarkasada ödendi ama kasaya işlenemedi (" + reason + ")"};
     failed_[paid.checkId] = reason;
     break;
   }
   }
   if (outcome.kind == TsmApplyOutcome::Kind::APPLIED || outcome.alreadyPaid())
     std::erase_if(latest_.paid, [&](const TsmPaid& p) { return p.checkId == paid.checkId; });
+  return notice;
 }
 
 bool TsmPoller::visible() const {
@@ -123,51 +125,52 @@ std::string TsmPoller::nameOf(const std::string& checkId) const {
   return "Adisyon";
 }
 
-void TsmPoller::confirm(const std::string& checkId) {
-  if (const auto* paid = paidOrder(checkId)) {
-    const TsmPaid order = *paid;
-    applyPaid(order);
-  }
+TsmNotice TsmPoller::confirm(const std::string& checkId) {
+  const auto* paid = paidOrder(checkId);
+  if (!paid) return {false, "Bu ödeme artık listede yok."};
+  if (applying_.contains(checkId)) return {false, paid->name + " şu anda işleniyor."};
+  const TsmPaid order = *paid;
+  return applyPaid(order);
 }
 
 void TsmPoller::postpone(const std::string& checkId) { postponed_.insert(checkId); }
 
 void TsmPoller::retry(const std::string& checkId) { failed_.erase(checkId); }
 
-void TsmPoller::remove(const std::string& checkId) {
+void TsmPoller::remove(const std::string& checkId, NoticeDone done) {
   const std::string name = nameOf(checkId);
   std::weak_ptr<bool> alive = alive_;
-  parts_.link.dismiss(checkId, [this, alive, checkId, name](bool dismissed) {
+  parts_.link.dismiss(checkId, [this, alive, checkId, name, done = std::move(done)](bool dismissed) {
     if (alive.expired()) return;
-    if (!dismissed) return parts_.notify({false, "Mağaza sunucusuna ulaşılamadı; sonra yeniden deneyin."});
+    if (!dismissed) return done({false, "Mağaza sunucusuna ulaşılamadı; sonra yeniden deneyin."});
     failed_.erase(checkId);
     postponed_.erase(checkId);
     std::erase_if(latest_.paid, [&](const TsmPaid& p) { return p.checkId == checkId; });
-    parts_.notify({true, name + " listeden kaldırıldı."});
+    done({true, name + " listeden kaldırıldı."});
   });
 }
 
-void TsmPoller::withdraw(const std::string& checkId) {
+void TsmPoller::withdraw(const std::string& checkId, NoticeDone done) {
   const std::string name = nameOf(checkId);
   std::weak_ptr<bool> alive = alive_;
-  parts_.link.cancel(checkId, [this, alive, checkId, name](TsmAnswer answer) {
+  parts_.link.cancel(checkId, [this, alive, checkId, name, done = std::move(done)](TsmAnswer answer) {
     if (alive.expired()) return;
-    if (!answer.ok) return parts_.notify({false, answer.message});
+    if (!answer.ok) return done({false, answer.message});
     std::erase_if(latest_.waiting, [&](const TsmWaiting& w) { return w.checkId == checkId; });
-    parts_.notify({true, name + " cihazdan geri alındı."});
+    done({true, name + " cihazdan geri alındı."});
   });
 }
 
-void TsmPoller::resolveExtra(const std::string& id, const std::string& note) {
+void TsmPoller::resolveExtra(const std::string& id, const std::string& note, NoticeDone done) {
   std::string name = "Adisyon";
   for (const auto& extra : latest_.extras)
     if (extra.id == id) name = extra.name;
   std::weak_ptr<bool> alive = alive_;
-  parts_.link.resolveExtra(id, note, [this, alive, id, name](TsmAnswer answer) {
+  parts_.link.resolveExtra(id, note, [this, alive, id, name, done = std::move(done)](TsmAnswer answer) {
     if (alive.expired()) return;
-    if (!answer.ok) return parts_.notify({false, answer.message});
+    if (!answer.ok) return done({false, answer.message});
     std::erase_if(latest_.extras, [&](const TsmExtra& e) { return e.id == id; });
-    parts_.notify({true, name + ": ikinci ödeme çözüldü olarak işaretlendi."});
+    done({true, name + ": ikinci ödeme çözüldü olarak işaretlendi."});
   });
 }
 

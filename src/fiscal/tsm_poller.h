@@ -53,17 +53,19 @@ public:
   bool postponed(const std::string& checkId) const { return postponed_.contains(checkId); }
   // CONFIRM: the paid order to ask about, the first neither failed nor postponed.
   std::optional<TsmPaid> confirmation() const;
-  void confirm(const std::string& checkId); // "Doğru, adisyonu kapat" and "Adisyonu kapat"
-  void postpone(const std::string& checkId); // "Sonra"
-  void retry(const std::string& checkId);    // "Tekrar dene": the next poll tries it again
-  void remove(const std::string& checkId);   // "Listeden kaldır"
-  void withdraw(const std::string& checkId); // "Geri al" of an order still open
-  void resolveExtra(const std::string& id, const std::string& note);
+  // The cashier's actions answer their notice instead of raising it.
+  using NoticeDone = std::function<void(TsmNotice)>;
+  TsmNotice confirm(const std::string& checkId); // "Doğru, adisyonu kapat" and "Adisyonu kapat"
+  void postpone(const std::string& checkId);     // "Sonra"
+  void retry(const std::string& checkId);        // "Tekrar dene": the next poll tries it again
+  void remove(const std::string& checkId, NoticeDone done);   // "Listeden kaldır"
+  void withdraw(const std::string& checkId, NoticeDone done); // "Geri al" of an order still open
+  void resolveExtra(const std::string& id, const std::string& note, NoticeDone done);
 
 private:
   void schedule();
   void take(TsmResults results);
-  void applyPaid(const TsmPaid& paid);
+  TsmNotice applyPaid(const TsmPaid& paid);
   const TsmPaid* paidOrder(const std::string& checkId) const;
   std::string nameOf(const std::string& checkId) const;
 

@@ -11,8 +11,8 @@ namespace kuvel::fiscal {
 namespace json = boost::json;
 
 ZResult zResultOf(const domain::ZReportResult& device, std::optional<std::string> deviceSerial) {
-  return {device.zNo, device.totalSalesMinor, device.totalTaxMinor, device.receiptCount, std::move(deviceSerial), std::nullopt, std::nullopt,
-          std::nullopt};
+  return {device.zNo,      device.totalSalesMinor, device.totalTaxMinor, device.receiptCount, deviceSerial ? deviceSerial : device.deviceSerial,
+          device.from, device.to,             device.raw};
 }
 
 json::object zResultJson(const ZResult& result) {
@@ -49,6 +49,12 @@ bool inWindow(const std::string& issuedAt, const ZResult& z) {
   return from && *at > *from;
 }
 
+bool refunds(const domain::Check& check, const domain::CheckReceipt& receipt) {
+  for (const auto& payment : check.payments)
+    if (payment.receiptId == receipt.id) return payment.direction == PaymentDirection::REFUND;
+  return false;
+}
+
 } // namespace
 
 ZComparison compareZ(const ZResult& z, const std::string& fiscalDeviceId, std::span<const domain::Check> checks,
@@ -61,8 +67,11 @@ ZComparison compareZ(const ZResult& z, const std::string& fiscalDeviceId, std::s
       if (receipt.fiscalDeviceId != fiscalDeviceId) continue;
       if (receipt.zNo != z.zNo && !(receipt.zNo.empty() && inWindow(receipt.issuedAt, z))) continue;
       if (receipt.deviceSerial && serial && *receipt.deviceSerial != *serial) continue;
-      ++comparison.ours.receiptCount;
-      ours += receipt.totalMinor;
+      // A register's Z is net of what it gave back: a refund's receipt takes its document and its
+      // amount off, as the cancelled or returned sale leaves the Z's count and total.
+      const int sign = refunds(check, receipt) ? -1 : 1;
+      comparison.ours.receiptCount += sign;
+      ours += sign * Int128(receipt.totalMinor);
     }
   comparison.ours.totalMinor = checkSafe(ours, "Z total");
   comparison.device = {z.receiptCount, z.totalSalesMinor};

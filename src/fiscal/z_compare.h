@@ -30,7 +30,8 @@ struct ZResult {
   bool operator==(const ZResult&) const = default;
 };
 
-ZResult zResultOf(const domain::ZReportResult& device, std::optional<std::string> deviceSerial);
+// The device's Z with `deviceSerial` when one is given, else the serial the device reported.
+ZResult zResultOf(const domain::ZReportResult& device, std::optional<std::string> deviceSerial = std::nullopt);
 boost::json::object zResultJson(const ZResult& result);
 // Nothing when a required member is missing or of another kind.
 std::optional<ZResult> readZResult(const boost::json::value& json);
@@ -57,7 +58,8 @@ struct ZComparison {
 
 // Our receipts are those of `checks` issued on `fiscalDeviceId` with the Z's number, or without a
 // number inside the Z's window, whose serial matches (`deviceSerial`, else the Z's; a side without
-// a serial matches any). NO_DATA: the device reported nothing while we have receipts.
+// a serial matches any). A refund's receipt counts against: one document and its amount less, as
+// on the register's Z. NO_DATA: the device reported nothing while we have receipts.
 ZComparison compareZ(const ZResult& z, const std::string& fiscalDeviceId, std::span<const domain::Check> checks,
                      const std::optional<std::string>& deviceSerial = std::nullopt);
 

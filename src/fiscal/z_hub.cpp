@@ -23,6 +23,11 @@ void fetchDayReport(HubCaller& hub, const std::string& businessDate, ReportScope
                         std::move(done));
 }
 
+void fetchSummaryReport(HubCaller& hub, const std::string& from, const std::string& to, ReportScope scope, HubDone<json::object> done) {
+  hub.get<json::object>(pathWithQuery("/v1/reports/summary", {{"from", from}, {"to", to}, {"scope", std::string(enumName(scope))}}), wholeObject,
+                        std::move(done));
+}
+
 void fetchReportDays(HubCaller& hub, ReportScope scope, HubDone<json::array> done) {
   hub.get<json::array>(pathWithQuery("/v1/reports/days", {{"scope", std::string(enumName(scope))}, {"limit", "62"}}), arrayNamed("days"),
                        std::move(done));

@@ -25,6 +25,8 @@ BOOST_DESCRIBE_ENUM(ReportScope, DEVICE, STORE)
 
 // GET /v1/reports/day: the report as the hub wrote it.
 void fetchDayReport(HubCaller& hub, const std::string& businessDate, ReportScope scope, HubDone<boost::json::object> done);
+// GET /v1/reports/summary: the report over `from` to `to` (business dates, both included).
+void fetchSummaryReport(HubCaller& hub, const std::string& from, const std::string& to, ReportScope scope, HubDone<boost::json::object> done);
 // GET /v1/reports/days with limit 62: the business dates the hub has reports for.
 void fetchReportDays(HubCaller& hub, ReportScope scope, HubDone<boost::json::array> done);
 

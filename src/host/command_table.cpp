@@ -63,6 +63,12 @@ const json::object& Args::object(const char* name) const {
   return v.get_object();
 }
 
+const json::array& Args::array(const char* name) const {
+  const auto& v = get(name);
+  if (!v.is_array()) bad(name);
+  return v.get_array();
+}
+
 void CommandTable::add(std::string name, Runs runs, Handler handler) { commands_.insert_or_assign(std::move(name), Entry{runs, std::move(handler)}); }
 
 Outcome CommandTable::run(const std::string& name, const Handler& handler, const json::object& args) {

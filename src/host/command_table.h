@@ -37,9 +37,10 @@ public:
   std::uint32_t u32(const char* name) const;
   std::vector<std::uint8_t> bytes(const char* name) const;
   const boost::json::object& object(const char* name) const;
+  const boost::json::array& array(const char* name) const;
+  [[noreturn]] void bad(const char* name) const;
 
 private:
-  [[noreturn]] void bad(const char* name) const;
   const boost::json::value& get(const char* name) const;
 
   std::string command_;

@@ -1,6 +1,8 @@
 // The disk store's file operations on POSIX systems.
 #include "host/disk_store.h"
 
+#include "host/disk_files.h"
+
 #include "host/os_error.h"
 #include "host/utf8.h"
 
@@ -44,7 +46,7 @@ std::optional<std::string> readWhole(int dirFd, const char* name) {
 
 } // namespace
 
-boost::json::object DiskStore::load() const {
+boost::json::object DiskStore::loadFiles() const {
   boost::json::object result;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder_.c_str()), ::closedir);
   if (!dir) return result;
@@ -61,32 +63,61 @@ boost::json::object DiskStore::load() const {
   return result;
 }
 
-void DiskStore::set(std::string_view key, std::string_view value) {
-  std::lock_guard lock(writeLock_);
-  const auto finalPath = folder_ / fileName(key);
-  const auto tempPath = folder_ / (fileName(key) + ".tmp");
-  Fd file(::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (file.fd < 0) throwLastOsError();
+namespace files {
+namespace {
+
+void writeAll(int fd, std::string_view content) {
   std::size_t written = 0;
-  while (written < value.size()) {
-    const ssize_t n = ::write(file.fd, value.data() + written, value.size() - written);
+  while (written < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throwLastOsError();
     written += static_cast<std::size_t>(n);
   }
-  if (::fsync(file.fd) != 0) throwLastOsError();
-  if (::rename(tempPath.c_str(), finalPath.c_str()) != 0) throwLastOsError();
-  // Make the rename itself durable: the new name is an entry of the folder.
-  Fd folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd >= 0) ::fsync(folder.fd);
 }
 
-void DiskStore::remove(std::string_view key) {
-  std::lock_guard lock(writeLock_);
-  const auto path = folder_ / fileName(key);
+} // namespace
+
+std::optional<std::string> read(const std::filesystem::path& path) { return readWhole(AT_FDCWD, path.c_str()); }
+
+void write(const std::filesystem::path& path, std::string_view content, bool flush) {
+  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (file.fd < 0) throwLastOsError();
+  writeAll(file.fd, content);
+  if (flush && ::fsync(file.fd) != 0) throwLastOsError();
+}
+
+void appendFlushed(const std::filesystem::path& path, std::string_view content) {
+  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  if (file.fd < 0) throwLastOsError();
+  writeAll(file.fd, content);
+  if (::fdatasync(file.fd) != 0) throwLastOsError();
+}
+
+void replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throwLastOsError();
+}
+
+void removeIfPresent(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return;
   if (::unlink(path.c_str()) != 0) throwLastOsError();
 }
 
+void flushFolder(const std::filesystem::path& folder, const std::set<std::string>& names) {
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) return;
+#ifdef __linux__
+  // One call for every file written since the last checkpoint, however many there are.
+  if (!names.empty() && ::syncfs(dir.fd) != 0) throwLastOsError();
+#else
+  for (const auto& name : names) {
+    Fd file(::openat(dir.fd, name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd >= 0 && ::fsync(file.fd) != 0) throwLastOsError();
+  }
+#endif
+  ::fsync(dir.fd);
+}
+
+} // namespace files
 } // namespace kuvel::host

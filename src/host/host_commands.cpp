@@ -4,6 +4,22 @@
 #include "host/power.h"
 
 namespace kuvel::host {
+namespace {
+
+// `changes`: [{"key", "value"}] to set, [{"key"}] (or a null value) to remove.
+std::vector<StoreChange> storeChanges(const Args& args) {
+  std::vector<StoreChange> changes;
+  for (const auto& item : args.array("changes")) {
+    const auto* change = item.if_object();
+    const auto* key = change ? change->if_contains("key") : nullptr;
+    const auto* value = change ? change->if_contains("value") : nullptr;
+    if (!key || !key->is_string() || (value && !value->is_string() && !value->is_null())) args.bad("changes");
+    changes.push_back({std::string(key->get_string()), value && value->is_string() ? std::optional<std::string>(value->get_string()) : std::nullopt});
+  }
+  return changes;
+}
+
+} // namespace
 
 void addHostCommands(CommandTable& table, HostState& state) {
   using Runs = CommandTable::Runs;
@@ -14,6 +30,10 @@ void addHostCommands(CommandTable& table, HostState& state) {
   });
   table.add("storage_remove", Runs::Immediately, [&state](const Args& args) -> boost::json::value {
     state.store.remove(args.text("key"));
+    return nullptr;
+  });
+  table.add("storage_commit", Runs::Immediately, [&state](const Args& args) -> boost::json::value {
+    state.store.commit(storeChanges(args));
     return nullptr;
   });
   table.add("kiosk_lock", Runs::Immediately, [&state](const Args& args) -> boost::json::value {

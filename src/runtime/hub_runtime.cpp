@@ -36,13 +36,16 @@ DeviceSettings deviceSettingsFrom(const json::object& pairing) {
 HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& clock, KeyValueStore& store, const DeviceSettings& settings, Parts parts)
     : scheduler_(scheduler), settings_(settings) {
   requester_.emplace(http, clock, settings.deviceId, signerFrom(settings.deviceKey));
+  book_.emplace(http, scheduler, store, settings.hubUrl);
   const std::string keys = parts.prefix + ":" + settings.deviceId + ":";
   if (parts.upload) {
     outbox_.emplace(sync::OutboxStorage{store, keys + "outbox", keys + "lastDeviceSeq"});
     log_.emplace(store, keys + "logs");
+    stopLoggingStorageFailures_ = sync::logStorageFailures(*log_, store, clock);
     catalogs_.emplace(store, keys + "catalog", 3, fallbackCatalog(settings.storeId));
     sync::UploadLoop::Options options;
     options.hubUrl = settings.hubUrl;
+    options.addressBook = &*book_;
     options.catalogs = &*catalogs_;
     options.onCatalog = std::move(parts.onCatalog);
     options.onAvailability = std::move(parts.onAvailability);
@@ -56,6 +59,7 @@ HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& cloc
   if (parts.liveLink) {
     sync::LiveLink::Options options;
     options.hubUrl = settings.hubUrl;
+    options.addressBook = &*book_;
     options.identity = {settings.tenantId, settings.storeId, settings.deviceId};
     if (parts.replicaFile) {
       // Without its replica the counter still sells; it catches up from the feed after a restart.
@@ -72,9 +76,11 @@ HubRuntime::HubRuntime(HttpClient& http, Scheduler& scheduler, const Clock& cloc
 
 HubRuntime::~HubRuntime() {
   if (statusTimer_) scheduler_.cancel(*statusTimer_);
+  if (stopLoggingStorageFailures_) stopLoggingStorageFailures_();
 }
 
 void HubRuntime::start() {
+  book_->start();
   if (upload_) upload_->start();
   if (liveLink_) liveLink_->start();
   lastStatus_ = linkStatus();

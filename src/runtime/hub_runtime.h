@@ -1,10 +1,12 @@
 #pragma once
-// What every paired device that talks to the store hub shares: the signed hub requester, the
-// outbox, the device log, the catalogue store, the upload loop and the live link, as its type
-// needs them, and the link status the screens show. The runtimes of the device types build on it.
+// What every paired device that talks to the store hub shares: the signed hub requester, the hub
+// address book that follows the store's active hub, the outbox, the device log, the catalogue
+// store, the upload loop and the live link, as its type needs them, and the link status the
+// screens show. The runtimes of the device types build on it.
 #include "base/clock.h"
 #include "base/http_client.h"
 #include "base/key_value_store.h"
+#include "sync/address_book.h"
 #include "catalog/catalog_store.h"
 #include "sync/device_log.h"
 #include "sync/hub_requester.h"
@@ -68,6 +70,9 @@ public:
   void onLinkStatus(std::function<void(const boost::json::object&)> listener) { listener_ = std::move(listener); }
 
   sync::HubRequester& hub() { return *requester_; }
+  // The address of the store's active hub: the paired one, or the standby that took over.
+  std::string hubUrl() const { return book_->current(); }
+  sync::HubAddressBook& addressBook() { return *book_; }
   sync::Outbox* outbox() { return outbox_ ? &*outbox_ : nullptr; }
   sync::DeviceLog* log() { return log_ ? &*log_ : nullptr; }
   CatalogStore* catalogs() { return catalogs_ ? &*catalogs_ : nullptr; }
@@ -81,6 +86,7 @@ private:
   Scheduler& scheduler_;
   DeviceSettings settings_;
   std::optional<sync::HubRequester> requester_;
+  std::optional<sync::HubAddressBook> book_; // outlives the upload loop and the live link that follow it
   std::optional<sync::Replica> replica_;
   std::optional<sync::Outbox> outbox_;
   std::optional<sync::DeviceLog> log_;
@@ -90,6 +96,7 @@ private:
   boost::json::object lastStatus_;
   std::function<void(const boost::json::object&)> listener_;
   std::optional<Scheduler::TimerId> statusTimer_;
+  std::function<void()> stopLoggingStorageFailures_;
 };
 
 } // namespace kuvel::runtime

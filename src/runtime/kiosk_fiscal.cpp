@@ -66,6 +66,7 @@ KioskFiscalDevice::KioskFiscalDevice(const fiscal::FiscalDriverChoice& choice, K
     options.receiptWidth = pavo.receiptWidth;
     options.printOn = printOnOf(pavo.receiptPrintOn);
     options.kiosk = true;
+    options.merchantCopy = false; // nobody at a kiosk takes the bank's copy
     options.onDocument = parts.onPavoDocument;
     auto driver = std::make_shared<fiscal::PavoDriver>(*pavoLink_, parts.store, parts.clock, std::move(options));
     pavo_ = driver.get();

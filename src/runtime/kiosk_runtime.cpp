@@ -9,6 +9,7 @@
 #include "domain/check_json.h"
 #include "domain/payable_portion.h"
 #include "events/business_date.h"
+#include "fiscal/pavo_codes.h"
 #include "printing/fiscal_images.h"
 #include "printing/host_printer.h"
 #include "printing/printer_choice.h"
@@ -84,7 +85,7 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
   auto& store = services_.store;
   const bool linked = isLinked(env_);
   if (linked) {
-    hubUrl_ = withoutTrailingSlashes(env_.device.hubUrl);
+    book_.emplace(services_.http, services_.scheduler, store, env_.device.hubUrl);
     requester_.emplace(services_.http, services_.clock, deviceId_, signerFrom(env_.device.deviceKey));
   }
 
@@ -114,10 +115,12 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
   if (fiscalDeviceId_.empty()) fiscalDeviceId_ = fallback::kioskFiscalDeviceId;
 
   log_.emplace(store, keys_ + "logs");
+  stopLoggingStorageFailures_ = sync::logStorageFailures(*log_, store, services_.clock);
   catalogs_.emplace(store, keys_ + "catalog", 3, fallbackCatalog(storeId_));
   if (linked) {
     sync::UploadLoop::Options loop;
-    loop.hubUrl = hubUrl_;
+    loop.hubUrl = book_->current();
+    loop.addressBook = &*book_;
     loop.catalogs = &*catalogs_;
     loop.catalogVersion = [this]() -> std::optional<std::int64_t> {
       const auto versions = catalogs_->versions();
@@ -217,6 +220,7 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
 
 KioskRuntime::~KioskRuntime() {
   *alive_ = false;
+  if (stopLoggingStorageFailures_) stopLoggingStorageFailures_();
   if (zTimer_) services_.scheduler.cancel(*zTimer_);
   if (rosterTimer_) services_.scheduler.cancel(*rosterTimer_);
   if (stopWatchingMode_) stopWatchingMode_();
@@ -225,6 +229,7 @@ KioskRuntime::~KioskRuntime() {
 
 void KioskRuntime::start() {
   if (!upload_) return;
+  book_->start();
   upload_->start();
   signIn_->refresh();
   zTimer_ = services_.scheduler.after(kPendingZRetry, [this] { retryPendingZ(); });
@@ -248,7 +253,9 @@ void KioskRuntime::hubSend(const std::string& method, const std::string& path, c
 
 void KioskRuntime::applyCatalog(const std::shared_ptr<const Catalog>& catalog) {
   if (!catalog) return;
-  departments_ = options_.fiscalDepartments.value_or(domain::readDepartments(settingValue(&catalog->settings, "fiscal.departments").as_array()));
+  if (options_.fiscalDepartments) departments_ = *options_.fiscalDepartments;
+  else if (composed_ && composed_->pavo()) departments_ = fiscal::pavoDepartments();
+  else departments_ = domain::readDepartments(settingValue(&catalog->settings, "fiscal.departments").as_array());
   refreshKioskSettings(settings_, *catalog, deviceId_);
   if (!env_.staffPin && !catalog->settings.empty()) pinGate_.setPin(staff::technicianPin(std::nullopt, nullptr, &catalog->settings));
   fiscal_->configure(settingValue(&catalog->settings, "payment.acquirers").as_array());
@@ -272,7 +279,7 @@ void KioskRuntime::takeAvailability(const json::array& entries) {
 // writes it itself), and a CHECK_OPENED remembers its display number when it came from this kiosk's
 // own range; a linked kiosk leaves the hub's numbers (below 900) out of it.
 void KioskRuntime::accept(const events::Event& event) {
-  outbox_.enqueue(event);
+  outbox_.enqueue(event, upload_ ? upload_->wakeWhenWritten() : KeyValueStore::Written{});
   const auto& envelope = event.envelope();
   if (!linked()) services_.store.set(keys_ + "lastDeviceSeq", std::to_string(envelope.deviceSeq));
   if (envelope.type != "CHECK_OPENED") return;

@@ -90,7 +90,8 @@ public:
   const std::string& deviceId() const { return deviceId_; }
   TimePoint now() const { return services_.clock.now(); }
   // The hub address, also the base of hub-relative picture paths; empty alone.
-  const std::string& hubUrl() const { return hubUrl_; }
+  // The store's active hub (the paired one, or the standby that took over); empty alone.
+  std::string hubUrl() const { return book_ ? book_->current() : std::string(); }
 
   sync::KioskSession& session() { return *session_; }
   sync::UploadLoop* link() { return upload_ ? &*upload_ : nullptr; }
@@ -145,7 +146,6 @@ private:
   std::string deviceId_;
   std::string storeId_;
   std::string tenantId_;
-  std::string hubUrl_;
   std::string keys_; // "kiosk:{id}:"
   KioskConfigStore config_;
   std::unique_ptr<KioskFiscalDevice> composed_;
@@ -157,6 +157,7 @@ private:
   printing::KioskPrinters printers_;
   printing::StorePrinting storePrinting_;
   std::optional<sync::HubRequester> requester_;
+  std::optional<sync::HubAddressBook> book_; // outlives the upload loop that follows it
   sync::Outbox outbox_;
   std::optional<sync::DeviceLog> log_;
   std::optional<CatalogStore> catalogs_;
@@ -175,6 +176,7 @@ private:
   Listeners<std::function<void(const boost::json::object&)>> linkListeners_;
   int nextListener_ = 0;
   std::function<void()> stopWatchingMode_;
+  std::function<void()> stopLoggingStorageFailures_;
   std::optional<Scheduler::TimerId> zTimer_;
   std::optional<Scheduler::TimerId> rosterTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,5 +1,7 @@
 #include "runtime/local_settings.h"
 
+#include "base/turkish_text.h"
+#include "fiscal/fiscal_settings.h"
 #include "printing/print_doc.h"
 
 #include <boost/json/parse.hpp>
@@ -32,7 +34,13 @@ std::optional<json::value> fiscalFromScreen(const json::value& edit, const json:
     const auto* held = stored.if_contains("fiscal");
     if (held && held->is_object()) token = textOf(held->get_object(), "token");
   }
-  return json::object{{"kind", "INPOS"}, {"bridgeUrl", textOf(*record, "bridgeUrl")}, {"token", token}, {"fiscalDeviceId", textOf(*record, "fiscalDeviceId")}};
+  const std::string typedId = textOf(*record, "fiscalDeviceId");
+  const auto registerId = fiscal::registerId(typedId);
+  if (!trimmed(typedId).empty() && !registerId) {
+    error = "Yazarkasa kimliği geçersiz; yönetim panelindeki kimliği olduğu gibi yazın.";
+    return std::nullopt;
+  }
+  return json::object{{"kind", "INPOS"}, {"bridgeUrl", textOf(*record, "bridgeUrl")}, {"token", token}, {"fiscalDeviceId", registerId.value_or("")}};
 }
 
 std::optional<json::value> printerFromScreen(const json::value& edit, std::string& error) {

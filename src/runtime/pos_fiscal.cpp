@@ -8,6 +8,8 @@
 namespace kuvel::runtime {
 
 fiscal::FiscalDriverChoice counterDriver(const fiscal::CounterFiscalSetting& counter, const fiscal::DeviceFiscalSetting& device) {
+  // The register the device settings name, with its back-office id, comes first.
+  if (device.kind == "INPOS") return fiscal::deviceDriver(device, false);
   if (counter.kind == "GMP3" && counter.bridgeUrl) {
     fiscal::FiscalDriverChoice choice;
     choice.kind = fiscal::FiscalDriverKind::INPOS;
@@ -42,7 +44,9 @@ CounterFiscalDevice makeCounterFiscalDevice(const fiscal::FiscalDriverChoice& ch
                                                       : fiscal::PavoPrintOn::DEVICE;
     options.merchantCopy = parts.merchantCopy;
     options.onDocument = parts.onDocument;
-    made.device = std::make_unique<fiscal::PavoDriver>(*made.pavo, parts.store, parts.clock, std::move(options));
+    auto driver = std::make_unique<fiscal::PavoDriver>(*made.pavo, parts.store, parts.clock, std::move(options));
+    made.pavoDriver = driver.get();
+    made.device = std::move(driver);
     break;
   }
   case fiscal::FiscalDriverKind::SIMULATED: {

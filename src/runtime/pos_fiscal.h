@@ -15,8 +15,8 @@
 
 namespace kuvel::runtime {
 
-// GMP3 and PAVO_REST of the counter configuration choose their own device; otherwise the device
-// settings' choice (an Inpos register, else the cash-only stand-in).
+// The Inpos register the device settings name (with its back-office id); else GMP3 or PAVO_REST of
+// the counter configuration; else the cash-only stand-in.
 fiscal::FiscalDriverChoice counterDriver(const fiscal::CounterFiscalSetting& counter, const fiscal::DeviceFiscalSetting& device);
 
 struct CounterFiscalParts {
@@ -33,6 +33,7 @@ struct CounterFiscalParts {
 struct CounterFiscalDevice {
   std::unique_ptr<fiscal::PavoLink> pavo; // kept alive for the Pavo driver
   std::unique_ptr<domain::FiscalDevice> device;
+  fiscal::PavoDriver* pavoDriver = nullptr; // `device`, when it is the Pavo terminal
 };
 
 CounterFiscalDevice makeCounterFiscalDevice(const fiscal::FiscalDriverChoice& choice, const CounterFiscalParts& parts);

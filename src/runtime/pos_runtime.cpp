@@ -8,7 +8,9 @@
 #include "domain/apply_event.h"
 #include "domain/payment_log.h"
 #include "events/business_date.h"
+#include "fiscal/pavo_codes.h"
 #include "printing/fiscal_images.h"
+#include "sync/hub_api_floor.h"
 #include "runtime/local_printer.h"
 #include "runtime/local_settings.h"
 #include "runtime/pos_fiscal.h"
@@ -68,15 +70,8 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
                        }}),
       services_(std::move(services)), kind_(std::move(kind)) {
   const std::string keys = kind_.prefix + ":" + settings.deviceId + ":";
-  const auto storedSeq = services_.store.get(keys + "lastDeviceSeq");
-  std::int64_t lastSeq = 0;
-  if (storedSeq) {
-    try {
-      lastSeq = std::stoll(*storedSeq);
-    } catch (const std::exception&) {
-      lastSeq = 0;
-    }
-  }
+  // Numbers continue from the larger of the stored number and the outbox's newest event.
+  const std::int64_t lastSeq = outbox()->lastDeviceSeq();
   // One factory for everything on this device that creates events, so device sequence numbers
   // never repeat.
   factory_ = std::make_unique<events::EventFactory>(events::DeviceIdentity{settings.tenantId, settings.storeId, settings.deviceId}, lastSeq,
@@ -94,15 +89,20 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
   config.userId = kind_.defaultUser;
   config.channel = kind_.channel;
   config.outbox = [this](const events::Event& event) {
-    outbox()->enqueue(event);
+    outbox()->enqueue(event, upload()->wakeWhenWritten());
     remember(event);
   };
   config.qrKey = qrKeyBytes(settings.qrKey);
   config.catalog = [this] { return catalogs()->current(); };
   config.catalogFor = [this](std::int64_t version) { return catalogs()->get(version); };
   config.lookupCheck = [this](const std::string& checkId) { return lookupCheck(checkId); };
+  config.lookupRebuilt = [this](const std::string& sourceCheckId) -> std::optional<domain::Check> {
+    for (auto& check : knownChecks())
+      if (check.sourceCheckId == sourceCheckId && check.status != CheckStatus::VOIDED) return std::move(check);
+    return std::nullopt;
+  };
   config.fiscal = fiscal_.get();
-  config.fiscalDeviceId = std::string(fallback::counterFiscalDeviceId);
+  config.fiscalDeviceId = fiscalDeviceId_;
   config.departments = [this] { return departments_; };
   config.paymentMethodIds = fallbackPaymentMethods();
   config.paymentLog = [this](const domain::PaymentLogEntry& entry) {
@@ -115,11 +115,12 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
   };
   config.numberRange = numberRange;
   config.now = &services_.clock;
+  config.afterWrites = [this](std::function<void(const std::string&)> done) { services_.store.afterWrites(std::move(done)); };
   session_ = std::make_unique<domain::CashierSession>(std::move(config), *factory_);
   session_->setUser(kind_.defaultUser);
 
   roster_ = std::make_unique<staff::StaffRoster>(services_.store, keys + "staff", services_.clock, [this](auto done) {
-    hub().request(this->settings().hubUrl, "GET", "/v1/staff", "", [done](std::optional<HubAnswer> answer) {
+    hub().request(hubUrl(), "GET", "/v1/staff", "", [done](std::optional<HubAnswer> answer) {
       if (!answer) return done(std::nullopt);
       done(staff::StaffAnswer{answer->status, answer->body});
     });
@@ -133,7 +134,7 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
     if (found != local_.end() && (!projected || projected->eventCount < found->second.eventCount)) return &found->second;
     return projected;
   };
-  tsm.tableName = [](const std::string&) { return std::optional<std::string>(); };
+  tsm.tableName = [this](const std::string& tableId) { return tableName(tableId); };
   tsm.departments = [this] { return departments_; };
   tsm.acquirers = [this] { return acquirers_; };
   tsm.mode = [this] {
@@ -156,9 +157,12 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
 
 SaleRuntime::~SaleRuntime() {
   if (staffTimer_) services_.scheduler.cancel(*staffTimer_);
+  if (pendingZTimer_) services_.scheduler.cancel(*pendingZTimer_);
   for (const auto& remove : unsubscribe_) remove();
   // The parts that call back into the session go before it.
+  badge_.reset();
   autoZ_.reset();
+  dayEnd_.reset();
   fiscalStatus_.reset();
   callerId_.reset();
   tsmPoller_.reset();
@@ -176,21 +180,26 @@ void SaleRuntime::refreshDepartments() {
   const auto catalog = catalogs()->current();
   const auto* settings = catalog ? &catalog->settings : nullptr;
   const auto departments = settingValue(settings, "fiscal.departments");
-  departments_ = departments.is_array() ? domain::readDepartments(departments.get_array()) : std::vector<domain::FiscalDepartment>{};
+  if (pavoDriver_) departments_ = fiscal::pavoDepartments(); // the terminal takes items by tax group, not by department
+  else departments_ = departments.is_array() ? domain::readDepartments(departments.get_array()) : std::vector<domain::FiscalDepartment>{};
   const auto acquirers = settingValue(settings, "payment.acquirers");
   acquirers_ = acquirers.is_array() ? acquirers.get_array() : json::array{};
   if (fiscal_) fiscal_->configure(acquirers_);
 }
 
 void SaleRuntime::buildFiscalDevice() {
-  fiscal::FiscalDriverChoice choice; // the waiter always sells on the simulated device
+  const auto local = readLocalSettings(services_.store);
+  const auto* deviceFiscal = local.if_contains("fiscal");
+  const auto device = fiscal::readDeviceFiscal(deviceFiscal ? *deviceFiscal : json::value(nullptr));
+  fiscal::FiscalDriverChoice choice; // a waiter without a register of its own sells on the simulated device
   fiscal::CounterFiscalSetting counter;
   if (kind_.counter) {
-    const auto local = readLocalSettings(services_.store);
-    const auto* deviceFiscal = local.if_contains("fiscal");
     counter = fiscal::readCounterFiscal(config_->get()["fiscal"]);
-    choice = counterDriver(counter, fiscal::readDeviceFiscal(deviceFiscal ? *deviceFiscal : json::value(nullptr)));
+    choice = counterDriver(counter, device);
+  } else if (device.kind == "INPOS") {
+    choice = fiscal::deviceDriver(device, false);
   }
+  fiscalDeviceId_ = choice.fiscalDeviceId.value_or(std::string(fallback::counterFiscalDeviceId));
   auto made = makeCounterFiscalDevice(
       choice, CounterFiscalParts{services_.scheduler, services_.clock, services_.store, services_.plainHttp, hubSend(), settings().deviceId,
                                  [this](const fiscal::PavoDocument& document) {
@@ -207,8 +216,11 @@ void SaleRuntime::buildFiscalDevice() {
                                  },
                                  counter.merchantCopy.value_or(true)});
   pavo_ = std::move(made.pavo);
+  pavoDriver_ = made.pavoDriver;
   fiscal_ = std::move(made.device);
+  takesCards_ = !choice.cashOnly;
   fiscal_->configure(acquirers_);
+  if (pavoDriver_) refreshDepartments();
 }
 
 void SaleRuntime::remember(const events::Event& event) {
@@ -255,6 +267,7 @@ void SaleRuntime::start(SaleRuntimeEvents events) {
 
   unsubscribe_.push_back(roster_->onChange([this] { staffChanged(); }));
   roster_->refresh();
+  refreshTableNames();
   scheduleStaffRefresh();
 
   if (!kind_.counter) return;
@@ -284,20 +297,84 @@ void SaleRuntime::start(SaleRuntimeEvents events) {
       }});
   fiscalStatus_->start();
 
-  pendingZ_ = std::make_unique<fiscal::PendingZQueue>(services_.store, "pos:" + settings().deviceId + ":pendingZ");
+  // One queue for every Z the hub has not stored, taken by hand or automatically.
+  const auto side = fiscal::counterDayEnd(settings().deviceId, fiscalDeviceId_);
+  pendingZ_ = std::make_unique<fiscal::PendingZQueue>(services_.store, fiscal::pendingZKey(side));
+  dayEnd_ = std::make_unique<fiscal::DayReportService>(
+      fiscal::DayReportService::Parts{hubSend(), *fiscal_, *pendingZ_, services_.clock, [this] { return knownChecks(); }, {}, {}}, side);
+  pendingZTimer_ = services_.scheduler.after(kPendingZRetryInterval, [this] { retryPendingZ(); });
+  unsubscribe_.push_back(upload()->onModeChange([this](sync::Mode) {
+    if (!pendingZ_->entries().empty()) dayEnd_->retryPendingZ([](std::size_t) {});
+  }));
   autoZ_ = std::make_unique<fiscal::AutoZ>(fiscal::AutoZ::Parts{
       services_.clock, services_.scheduler, services_.store, settings().deviceId.empty() ? std::string("pos") : settings().deviceId, *fiscal_,
-      std::string(fallback::counterFiscalDeviceId), std::nullopt, hubSend(), *pendingZ_,
+      fiscalDeviceId_, std::nullopt, hubSend(), *pendingZ_,
       [this] { return fiscal::readAutoZSettings(config_->get()["autoZ"]); }, [this] { return !session_->openPayments().empty(); },
       [this](bool ok, const std::string& text) {
         if (events_.autoZ) events_.autoZ(ok, text);
       }});
   autoZ_->start();
+  startDeviceBadge();
+}
+
+void SaleRuntime::retryPendingZ() {
+  pendingZTimer_ = services_.scheduler.after(kPendingZRetryInterval, [this] { retryPendingZ(); });
+  if (!pendingZ_->entries().empty()) dayEnd_->retryPendingZ([](std::size_t) {});
+}
+
+std::optional<fiscal::BridgeLink> SaleRuntime::bridge() {
+  if (!config_) return std::nullopt;
+  auto endpoint = fiscal::counterBridge(fiscal::readCounterFiscal(config_->get()["fiscal"]));
+  if (!endpoint) {
+    const auto local = readLocalSettings(services_.store);
+    const auto* deviceFiscal = local.if_contains("fiscal");
+    const auto choice = fiscal::deviceDriver(fiscal::readDeviceFiscal(deviceFiscal ? *deviceFiscal : json::value(nullptr)), false);
+    endpoint = choice.bridge;
+  }
+  if (!endpoint) return std::nullopt;
+  return fiscal::BridgeLink{*endpoint, services_.plainHttp, &services_.scheduler};
+}
+
+void SaleRuntime::startDeviceBadge() {
+  fiscal::FiscalBadgePoller::Read read;
+  if (pavo_) {
+    read = [this](std::function<void(fiscal::FiscalBadge)> done) {
+      pavo_->ping([this, done](fiscal::PavoTextAnswer ping) { done(fiscal::pavoBadge(ping, pavo_->terminal())); });
+    };
+  } else if (auto link = bridge()) {
+    auto client = std::make_shared<fiscal::BridgeClient>(std::move(*link));
+    read = [client](std::function<void(fiscal::FiscalBadge)> done) {
+      client->info([done](fiscal::BridgeAnswer info) { done(fiscal::bridgeBadge(info)); });
+    };
+  } else {
+    return; // the simulated register has no badge
+  }
+  badge_ = std::make_unique<fiscal::FiscalBadgePoller>(std::move(read), services_.scheduler, [this](const fiscal::FiscalBadge& badge) {
+    if (events_.deviceBadge) events_.deviceBadge(badge);
+  });
+  badge_->start();
+}
+
+std::optional<fiscal::FiscalBadge> SaleRuntime::deviceBadge() const { return badge_ ? badge_->current() : std::nullopt; }
+
+std::optional<std::string> SaleRuntime::tableName(const std::string& tableId) const {
+  const auto found = tableNames_.find(tableId);
+  return found == tableNames_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void SaleRuntime::refreshTableNames() {
+  auto floor = std::make_shared<sync::FloorApi>(HubCaller(hubSend()));
+  floor->floor([this, floor](HubResult<sync::FloorPlan> plan) {
+    if (!plan.ok()) return; // the names known so far stay
+    tableNames_.clear();
+    for (const auto& table : plan.value()->tables) tableNames_[table.id] = table.name;
+  });
 }
 
 void SaleRuntime::scheduleStaffRefresh() {
   staffTimer_ = services_.scheduler.after(kStaffRefreshInterval, [this] {
     roster_->refresh();
+    refreshTableNames();
     scheduleStaffRefresh();
   });
 }

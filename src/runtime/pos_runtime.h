@@ -8,6 +8,10 @@
 #include "domain/cashier_session.h"
 #include "events/event_factory.h"
 #include "fiscal/auto_z.h"
+#include "fiscal/bridge_client.h"
+#include "fiscal/day_report_service.h"
+#include "fiscal/fiscal_badge.h"
+#include "fiscal/pavo_driver.h"
 #include "fiscal/pavo_link.h"
 #include "fiscal/tsm_link.h"
 #include "fiscal/tsm_poller.h"
@@ -30,6 +34,8 @@
 namespace kuvel::runtime {
 
 inline constexpr Millis kStaffRefreshInterval{30'000};
+// How often the counter sends the Z reports the hub has not stored yet.
+inline constexpr Millis kPendingZRetryInterval{60'000};
 
 struct SaleRuntimeServices {
   HttpClient& http;
@@ -56,6 +62,7 @@ struct SaleRuntimeEvents {
   std::function<void(bool ok, const std::string& text)> autoZ;
   std::function<void(const fiscal::TsmNotice& notice)> tsm;
   std::function<void(const domain::FiscalSnapshot& snapshot)> fiscalBadge;
+  std::function<void(const fiscal::FiscalBadge& badge)> deviceBadge;
 };
 
 class SaleRuntime : public HubRuntime {
@@ -79,9 +86,28 @@ public:
   fiscal::TsmLink& tsm() { return *tsm_; }
   fiscal::TsmPoller* tsmPoller() { return tsmPoller_ ? &*tsmPoller_ : nullptr; }
   domain::FiscalDevice& fiscalDevice() { return *fiscal_; }
+  // The register's back-office id that payments, receipts and Z carry: the device settings' own,
+  // else the fallback catalogue's counter register.
+  const std::string& fiscalDeviceId() const { return fiscalDeviceId_; }
+  // The counter's day end: X and Z on its fiscal device, the Z stored on the hub or queued under
+  // pos:pending-z until the hub takes it. Nothing on the waiter.
+  fiscal::DayReportService* dayEnd() { return dayEnd_.get(); }
+  // The Pavo terminal the counter sells on, when it does.
+  fiscal::PavoLink* pavo() { return pavo_.get(); }
+  fiscal::PavoDriver* pavoDriver() { return pavoDriver_; }
+  // The hardware bridge of the counter's wired register (its GMP3 configuration, else the Inpos
+  // register of the device settings); nothing without one.
+  std::optional<fiscal::BridgeLink> bridge();
+  // The header badge of the counter's Pavo terminal or wired register; nothing otherwise.
+  std::optional<fiscal::FiscalBadge> deviceBadge() const;
+  // Table names of the floor plan, read from the hub at start and with every staff refresh.
+  std::optional<std::string> tableName(const std::string& tableId) const;
+  // False when the device sells through the cash-only stand-in: no register here reads a card.
+  bool takesCards() const { return takesCards_; }
   std::shared_ptr<const Catalog> catalog() { return catalogs()->current(); }
   const boost::json::array& soldOut() const { return soldOut_; }
   const Clock& clock() const { return services_.clock; }
+  Scheduler& scheduler() { return services_.scheduler; }
   std::string businessDate() const;
   HubSend hubSend();
 
@@ -100,6 +126,9 @@ private:
   void staffChanged();
   void configChanged(const boost::json::object& config);
   void scheduleStaffRefresh();
+  void refreshTableNames();
+  void retryPendingZ();
+  void startDeviceBadge();
 
   SaleRuntimeServices services_;
   Kind kind_;
@@ -110,7 +139,11 @@ private:
   boost::json::array acquirers_;
   boost::json::array soldOut_;
   std::unique_ptr<fiscal::PavoLink> pavo_;
+  fiscal::PavoDriver* pavoDriver_ = nullptr;
   std::unique_ptr<domain::FiscalDevice> fiscal_;
+  std::string fiscalDeviceId_;
+  std::map<std::string, std::string> tableNames_;
+  bool takesCards_ = true;
   // Checks changed by this device whose events the projection has not caught up with yet.
   std::map<std::string, domain::Check> local_;
   std::unique_ptr<domain::CashierSession> session_;
@@ -121,7 +154,10 @@ private:
   std::unique_ptr<FiscalStatusReporter> fiscalStatus_;
   std::unique_ptr<fiscal::PendingZQueue> pendingZ_;
   std::unique_ptr<fiscal::AutoZ> autoZ_;
+  std::unique_ptr<fiscal::DayReportService> dayEnd_;
+  std::unique_ptr<fiscal::FiscalBadgePoller> badge_;
   std::optional<Scheduler::TimerId> staffTimer_;
+  std::optional<Scheduler::TimerId> pendingZTimer_;
   std::vector<std::function<void()>> unsubscribe_;
 };
 

@@ -80,4 +80,10 @@ void DeviceLog::save() {
   store_.set(key_, json::serialize(list));
 }
 
+std::function<void()> logStorageFailures(DeviceLog& log, KeyValueStore& store, const Clock& clock) {
+  return store.onWriteFailed([&log, &clock](const std::string& error) {
+    log.add(LogLevel::Error, "Kayıt diske yazılamadı: " + error, json::object{{"kind", "STORAGE"}}, clock.now());
+  });
+}
+
 } // namespace kuvel::sync

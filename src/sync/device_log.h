@@ -8,6 +8,7 @@
 
 #include <boost/json/object.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,5 +44,9 @@ private:
   std::string key_;
   std::vector<LogEntry> entries_;
 };
+
+// Writes an ERROR entry (kind STORAGE) into `log` each time the store's writes begin to fail.
+// Answers the function that stops it.
+std::function<void()> logStorageFailures(DeviceLog& log, KeyValueStore& store, const Clock& clock);
 
 } // namespace kuvel::sync

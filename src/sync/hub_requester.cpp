@@ -11,7 +11,8 @@ void HubRequester::request(const std::string& baseUrl, const std::string& method
                            Millis timeout) {
   ClientRequest request{method, baseUrl + path, signatureHeaders(method, path, body), body, timeout};
   if (!body.empty()) request.headers.emplace_back("content-type", "application/json");
-  http_.send(std::move(request), [done = std::move(done)](std::optional<ClientResponse> response, std::string) {
+  http_.send(std::move(request), [done = std::move(done), alive = alive_](std::optional<ClientResponse> response, std::string) {
+    if (!*alive) return;
     if (!response) return done(std::nullopt);
     boost::system::error_code ec;
     auto parsed = boost::json::parse(response->body, ec);

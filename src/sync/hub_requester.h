@@ -9,6 +9,7 @@
 #include <boost/json/value.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,10 @@ public:
 
   HubRequester(HttpClient& http, const Clock& clock, std::string deviceId, Ed25519Signer key)
       : http_(http), clock_(clock), deviceId_(std::move(deviceId)), key_(std::move(key)) {}
+  // Answers still on their way are dropped: what asked for them may be gone too (a restart).
+  ~HubRequester() { *alive_ = false; }
+  HubRequester(const HubRequester&) = delete;
+  HubRequester& operator=(const HubRequester&) = delete;
 
   // `body` is JSON text; empty sends no body.
   void request(const std::string& baseUrl, const std::string& method, const std::string& path, const std::string& body, Done done,
@@ -41,6 +46,7 @@ private:
   const Clock& clock_;
   std::string deviceId_;
   Ed25519Signer key_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace kuvel::sync

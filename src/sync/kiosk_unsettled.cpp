@@ -56,7 +56,7 @@ void UnsettledChecks::afterWrites(KeyValueStore::Written done) {
 
 void RecordFirstDevice::sale(domain::FiscalSaleRequest request, domain::DeviceReply<domain::FiscalSaleResult> reply) {
   record_.afterWrites([this, request = std::move(request), reply = std::move(reply)](const std::string& error) mutable {
-    if (!error.empty()) return reply(domain::DeviceFailure{"the payment record could not be stored: " + error});
+    if (!error.empty()) return reply(domain::DeviceFailure{"the payment record could not be stored: " + error, true});
     inner().sale(std::move(request), std::move(reply));
   });
 }

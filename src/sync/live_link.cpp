@@ -1,6 +1,7 @@
 #include "sync/live_link.h"
 
 #include "base/instant.h"
+#include "base/log.h"
 #include "domain/check_json.h"
 #include "events/device_sequence.h"
 
@@ -82,8 +83,7 @@ void LiveLink::stop() {
   if (stopFollowing_) stopFollowing_();
   stopFollowing_ = nullptr;
   ++generation_;
-  if (socket_) socket_->close();
-  socket_.reset();
+  closeSocket();
   for (auto* timer : {&retryTimer_, &replicaTimer_}) {
     if (*timer) scheduler_.cancel(**timer);
     timer->reset();
@@ -103,17 +103,45 @@ void LiveLink::connect(std::uint64_t generation) {
                                           if (!current(generation)) return;
                                           backoff_.succeed();
                                           status_ = Status::LIVE;
+                                          silentTicks_ = 0;
+                                          pingTimer_ = scheduler_.after(options_.pingInterval, [this, generation, alive = alive_] {
+                                            if (*alive) keepAlive(generation);
+                                          });
                                         },
                                         [this, generation](std::string text) {
                                           if (!current(generation)) return;
+                                          silentTicks_ = 0;
                                           boost::system::error_code ec;
                                           const auto item = json::parse(text, ec);
                                           if (ec) return;
                                           hand(feedItemsFrom(json::array{item}));
                                           if (!projection_.gaps().empty()) catchUp(generation, [](bool) {});
                                         },
-                                        [this, generation] { retry(generation); }});
+                                        [this, generation] { retry(generation); },
+                                        [this, generation] {
+                                          if (current(generation)) silentTicks_ = 0;
+                                        }});
   });
+}
+
+void LiveLink::keepAlive(std::uint64_t generation) {
+  pingTimer_.reset();
+  if (!current(generation) || !socket_) return;
+  if (++silentTicks_ >= options_.silentTicks) {
+    logLine(LogLevel::Warn, "live link: the hub has been silent; connecting again");
+    return retry(generation);
+  }
+  socket_->ping();
+  pingTimer_ = scheduler_.after(options_.pingInterval, [this, generation, alive = alive_] {
+    if (*alive) keepAlive(generation);
+  });
+}
+
+void LiveLink::closeSocket() {
+  if (pingTimer_) scheduler_.cancel(*pingTimer_);
+  pingTimer_.reset();
+  if (socket_) socket_->close();
+  socket_.reset();
 }
 
 void LiveLink::catchUp(std::uint64_t generation, std::function<void(bool)> done) {
@@ -157,8 +185,7 @@ void LiveLink::switchHub(const std::string& hubId) {
 void LiveLink::reconnect() {
   if (stopped_) return;
   ++generation_;
-  if (socket_) socket_->close();
-  socket_.reset();
+  closeSocket();
   if (retryTimer_) scheduler_.cancel(*retryTimer_);
   retryTimer_.reset();
   backoff_.succeed();
@@ -168,8 +195,7 @@ void LiveLink::reconnect() {
 void LiveLink::retry(std::uint64_t generation) {
   if (!current(generation)) return;
   status_ = Status::OFFLINE;
-  if (socket_) socket_->close();
-  socket_.reset();
+  closeSocket();
   retryTimer_ = scheduler_.after(Millis{backoff_.fail()}, [this, generation, alive = alive_] {
     if (!*alive) return;
     retryTimer_.reset();

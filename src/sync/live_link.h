@@ -4,7 +4,8 @@
 // of an older connection carry an older generation number and are ignored. On the counter a
 // replica keeps the projection across restarts. It also sends single events directly, with its
 // own device sequence, recovering the number the hub expects. With an address book it follows the
-// store's active hub and reconnects when that changes.
+// store's active hub and reconnects when that changes. The open socket is pinged; one that stays
+// silent is given up.
 #include "base/clock.h"
 #include "base/key_value_store.h"
 #include "events/event_factory.h"
@@ -41,6 +42,10 @@ public:
     Millis replicaKeep = std::chrono::hours(48); // finished checks older than this leave the replica
     Millis replicaWriteDelay{300};
     HubAddressBook* addressBook = nullptr;       // when set, the link follows its current address
+    // The open socket is pinged this often; after `silentTicks` pings with nothing heard (about
+    // 15 s: a pulled cable, a hub that hangs) the link counts as lost and connects again.
+    Millis pingInterval{5000};
+    int silentTicks = 3;
   };
 
   LiveLink(HubRequester& hub, Scheduler& scheduler, const Clock& clock, KeyValueStore& store, Options options);
@@ -64,6 +69,8 @@ private:
   void connect(std::uint64_t generation);
   void catchUp(std::uint64_t generation, std::function<void(bool ok)> done);
   void retry(std::uint64_t generation);
+  void keepAlive(std::uint64_t generation);
+  void closeSocket();
   void reconnect();
   void hand(const std::vector<FeedItem>& items);
   void writeReplica();
@@ -86,6 +93,8 @@ private:
   std::shared_ptr<WebSocketConnection> socket_;
   Backoff backoff_{1000, 30000};
   std::optional<Scheduler::TimerId> retryTimer_;
+  std::optional<Scheduler::TimerId> pingTimer_;
+  int silentTicks_ = 0;
   std::vector<FeedItem> unsavedItems_;
   std::set<std::string> unsavedChecks_;
   std::optional<Scheduler::TimerId> replicaTimer_;

@@ -35,8 +35,11 @@ struct UploadAnswer {
   std::int64_t cloudWatermark = 0;
 };
 
-// Where a persistent outbox keeps its entries: the whole list as one JSON array under `key`, and
-// each taken event's deviceSeq under `lastDeviceSeqKey` (when set) so numbering continues.
+// Where a persistent outbox keeps its entries: one record per entry under "{key}:{deviceSeq}"
+// ({"event", "acceptedBy", "storeSeq"}), so each change writes only the entries it touches however
+// long the list, and each taken event's deviceSeq under `lastDeviceSeqKey` (when set) so numbering
+// continues. The older form, the whole list as one JSON array under `key`, is read once and
+// rewritten as records.
 struct OutboxStorage {
   KeyValueStore& store;
   std::string key = "kuvel.outbox";
@@ -46,7 +49,7 @@ struct OutboxStorage {
 class Outbox {
 public:
   // Without storage the outbox lives in memory only (a kiosk with no hub). With storage it starts
-  // from what is stored; an unreadable value starts empty.
+  // from what is stored; a record that cannot be read is left out (and logged).
   explicit Outbox(std::optional<OutboxStorage> storage = std::nullopt);
 
   // Takes a new event; `written` runs once it is on disk (at once in memory). Throws
@@ -69,7 +72,10 @@ public:
   const std::vector<OutboxEntry>& entries() const { return entries_; }
 
 private:
-  void save(KeyValueStore::Written written = {});
+  void save(const OutboxEntry& entry, KeyValueStore::Written written = {});
+  void forget(const OutboxEntry& entry);
+  void adoptStoredList(const std::string& text);
+  OutboxEntry* entryFor(std::int64_t deviceSeq);
 
   std::optional<OutboxStorage> storage_;
   std::vector<OutboxEntry> entries_;

@@ -1,6 +1,7 @@
 #include "sync/projection.h"
 
 #include "base/domain_error.h"
+#include "base/log.h"
 #include "base/range_failure.h"
 #include "domain/apply_event.h"
 
@@ -13,29 +14,48 @@ const domain::Check* Projection::get(const std::string& checkId) const {
   return it == checks_.end() ? nullptr : &it->second;
 }
 
-void Projection::arrive(std::int64_t position) {
-  if (position <= cursor_ || !ahead_.insert(position).second) return;
-  while (!ahead_.empty() && *ahead_.begin() == cursor_ + 1) {
-    ahead_.erase(ahead_.begin());
-    ++cursor_;
+void Projection::arrive(std::int64_t from, std::int64_t to) {
+  from = std::max(from, cursor_ + 1);
+  if (from > to) return;
+  // Join the runs that touch or overlap from..to into one.
+  auto next = ahead_.upper_bound(from);
+  if (next != ahead_.begin() && std::prev(next)->second >= from - 1) {
+    --next;
+    from = next->first;
+    to = std::max(to, next->second);
+    next = ahead_.erase(next);
+  }
+  while (next != ahead_.end() && next->first <= to + 1) {
+    to = std::max(to, next->second);
+    next = ahead_.erase(next);
+  }
+  ahead_.emplace(from, to);
+  if (const auto first = ahead_.begin(); first->first == cursor_ + 1) {
+    cursor_ = first->second;
+    ahead_.erase(first);
   }
 }
 
 void Projection::receive(const std::vector<FeedItem>& items) {
   const std::int64_t before = cursor_;
   for (const auto& item : items) {
+    if (item.storeSeq - before >= kMaxAhead) {
+      logLine(LogLevel::Warn, "feed item at " + std::to_string(item.storeSeq) + " refused: the cursor is at " + std::to_string(before));
+      continue;
+    }
     if (item.event) {
       if (item.storeSeq <= before || buffered_.contains(item.storeSeq)) continue;
       buffered_.emplace(item.storeSeq, *item.event);
-      arrive(item.storeSeq);
+      arrive(item.storeSeq, item.storeSeq);
     } else if (item.skipFrom) {
-      for (std::int64_t position = std::max(*item.skipFrom, before + 1); position <= item.storeSeq; ++position) arrive(position);
+      arrive(*item.skipFrom, item.storeSeq);
     }
   }
   std::vector<std::string> changed;
-  for (std::int64_t position = before + 1; position <= cursor_; ++position) {
-    auto node = buffered_.extract(position);
-    if (node.empty()) continue;
+  // The buffered events the cursor passed, in store order.
+  while (!buffered_.empty() && buffered_.begin()->first <= cursor_) {
+    auto node = buffered_.extract(buffered_.begin());
+    const std::int64_t position = node.key();
     const auto& event = node.mapped().envelope();
     auto current = checks_.find(event.checkId);
     try {
@@ -56,9 +76,9 @@ void Projection::receive(const std::vector<FeedItem>& items) {
 std::vector<Projection::Gap> Projection::gaps() const {
   std::vector<Gap> gaps;
   std::int64_t expected = cursor_ + 1;
-  for (const auto position : ahead_) {
-    if (position > expected) gaps.push_back({expected, position - 1});
-    expected = position + 1;
+  for (const auto& [first, last] : ahead_) {
+    if (first > expected) gaps.push_back({expected, first - 1});
+    expected = last + 1;
   }
   return gaps;
 }

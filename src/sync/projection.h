@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +29,10 @@ public:
   };
   using Listener = std::function<void(const std::vector<std::string>& changedCheckIds)>;
 
+  // An item this far or farther beyond the cursor is refused (and logged): no store moves that
+  // much between two reads, and one bad item must not hold the device.
+  static constexpr std::int64_t kMaxAhead = 10'000'000;
+
   std::int64_t cursor() const { return cursor_; }
   const domain::Check* get(const std::string& checkId) const;
   const std::unordered_map<std::string, domain::Check>& all() const { return checks_; }
@@ -49,13 +52,14 @@ public:
   std::function<void()> onChange(Listener listener);
 
 private:
-  void arrive(std::int64_t position);
+  // Marks the positions from..to as arrived.
+  void arrive(std::int64_t from, std::int64_t to);
   void tell(const std::vector<std::string>& changed);
 
   std::unordered_map<std::string, domain::Check> checks_;
   std::map<std::int64_t, events::Event> buffered_;
   std::int64_t cursor_ = 0;
-  std::set<std::int64_t> ahead_;
+  std::map<std::int64_t, std::int64_t> ahead_; // arrived runs above the cursor: first position to last, apart
   std::vector<Error> errors_;
   std::map<std::uint64_t, Listener> listeners_;
   std::uint64_t nextListener_ = 1;

@@ -69,11 +69,32 @@ void UploadLoop::stop() {
 
 void UploadLoop::kick(std::function<void()> done) {
   if (done) waiting_.push_back(std::move(done));
-  if (running_) return;
+  if (running_) {
+    if (flushing_) cycleNext_ = true;
+    return;
+  }
   running_ = true;
   if (timer_) scheduler_.cancel(*timer_);
   timer_.reset();
   heartbeat();
+}
+
+void UploadLoop::wake() {
+  if (stopped_) return;
+  if (running_) {
+    again_ = true;
+    return;
+  }
+  // Only the events: the heartbeat and the rest keep to the cycle's timer.
+  running_ = true;
+  flushing_ = true;
+  uploadEvents(1000);
+}
+
+KeyValueStore::Written UploadLoop::wakeWhenWritten() {
+  return [this, alive = alive_](const std::string& error) {
+    if (*alive && error.empty()) wake();
+  };
 }
 
 void UploadLoop::heartbeat() {
@@ -102,24 +123,39 @@ void UploadLoop::heartbeat() {
 void UploadLoop::uploadEvents(int requestsLeft) {
   if (!hubIsUpstream()) {
     outbox_.setUpstream(std::nullopt);
-    return uploadLogs();
+    return afterEvents();
   }
-  if (requestsLeft == 0) return uploadLogs();
+  if (requestsLeft == 0) return afterEvents();
   const auto batch = outbox_.nextBatch(100);
   std::string body = R"({"events":[)";
   for (std::size_t i = 0; i < batch.size(); ++i) body += (i ? "," : "") + batch[i].json();
   body += "]}";
   hub_.request(hubUrl(), "POST", "/v1/events", body, [this, alive = alive_, sent = batch.size(), requestsLeft](std::optional<HubAnswer> answer) {
     if (!*alive) return;
-    if (!answer || answer->status != 200) return uploadLogs();
+    if (!answer || answer->status != 200) return afterEvents();
     const auto parsed = uploadAnswer(answer->body);
     outbox_.setUpstream(parsed.upstreamId);
     outbox_.acknowledge(parsed);
     const bool nothingWaits = sent == 0 && outbox_.nextBatch(1).empty();
     const bool nothingTaken = sent > 0 && parsed.accepted.empty();
-    if (nothingWaits || nothingTaken) return uploadLogs();
+    if (nothingWaits || nothingTaken) return afterEvents();
     uploadEvents(requestsLeft - 1);
   });
+}
+
+void UploadLoop::afterEvents() {
+  if (!flushing_) return uploadLogs();
+  running_ = false;
+  flushing_ = false;
+  if (cycleNext_) {
+    cycleNext_ = false;
+    again_ = false;
+    return kick();
+  }
+  if (again_) {
+    again_ = false;
+    wake();
+  }
 }
 
 void UploadLoop::uploadLogs() {
@@ -181,6 +217,10 @@ void UploadLoop::endCycle() {
   auto waiting = std::move(waiting_);
   waiting_.clear();
   schedule();
+  if (again_) {
+    again_ = false;
+    wake();
+  }
   for (auto& done : waiting) done();
 }
 

@@ -38,6 +38,12 @@ public:
   void stop();
   // Runs one cycle now; `done` runs when it (or the one already running) ends.
   void kick(std::function<void()> done = {});
+  // New events wait in the outbox: they go out now, or right after the cycle running, which may
+  // have sent its batch before they came. Only the events: the rest keeps to the timer.
+  void wake();
+  // For the outbox's `enqueue`: wakes the loop once the event is on disk, so an event is never on
+  // the hub before this device remembers its number.
+  KeyValueStore::Written wakeWhenWritten();
 
   Mode mode() const { return tracker_.mode(); }
   std::function<void()> onModeChange(ConnectivityTracker::Listener listener) { return tracker_.onChange(std::move(listener)); }
@@ -54,6 +60,7 @@ public:
 private:
   void heartbeat();
   void uploadEvents(int requestsLeft);
+  void afterEvents();
   void uploadLogs();
   void fetchAvailability();
   void fetchCatalog();
@@ -72,6 +79,9 @@ private:
   Backoff backoff_{2000, 30000};
   std::optional<Scheduler::TimerId> timer_;
   bool running_ = false;
+  bool flushing_ = false;  // the running cycle sends only the events (a wake)
+  bool again_ = false;     // woken while a cycle ran
+  bool cycleNext_ = false; // the timer or a kick came while a wake's events went out
   bool stopped_ = true;
   std::vector<std::function<void()>> waiting_;
   std::function<void()> stopFollowing_;

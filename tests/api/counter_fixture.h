@@ -29,14 +29,16 @@ struct Counter {
   std::string deviceKey;
   std::string qrKey = "c2VjcmV0LXFyLWtleS1vZi10aGUtc3RvcmUtMzJi";
 
-  explicit Counter(std::optional<boost::json::array> roster = std::nullopt) {
+  static constexpr const char* kBridgeConfig =
+      R"({"fiscal":{"kind":"GMP3","bridgeUrl":"http://127.0.0.1:8790","token":"bridge-secret"},"callerId":{"device":{"url":"http://127.0.0.1:9","token":"cid-secret"}}})";
+
+  explicit Counter(std::optional<boost::json::array> roster = std::nullopt, std::string config = kBridgeConfig) {
     deviceKey = base64UrlEncode(generateEd25519().privatePkcs8);
     const boost::json::object pairing{{"deviceId", kCounterId}, {"deviceType", "POS"}, {"tenantId", "tenant-demo"},
                                       {"storeId", "store-1"}, {"hubUrl", "http://127.0.0.1:1"}, {"qrKey", qrKey}, {"privateKey", deviceKey}};
     host.failures["http_request"] = "bulut yok";
     host.disk["device:pairing"] = boost::json::serialize(pairing);
-    host.disk[std::string("pos:") + kCounterId + ":config"] =
-        R"({"fiscal":{"kind":"GMP3","bridgeUrl":"http://127.0.0.1:8790","token":"bridge-secret"},"callerId":{"device":{"url":"http://127.0.0.1:9","token":"cid-secret"}}})";
+    host.disk[std::string("pos:") + kCounterId + ":config"] = config;
     if (roster) host.disk[std::string("pos:") + kCounterId + ":staff:roster"] = boost::json::serialize(*roster);
     api::addCounterMethods(api, boot);
     api.connect([this](std::string text) { sent.push_back(std::move(text)); });

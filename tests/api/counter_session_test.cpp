@@ -1,5 +1,6 @@
 // The counter's session, catalogue, guard and bridge-test methods over a booted counter whose hub
 // never answers: each answers its record on the main path and the refusal a screen shows otherwise.
+#include "api/counter_screen_methods.h"
 #include "api/device_methods.h"
 #include "catalog/fallback_catalog.h"
 #include "counter_fixture.h"
@@ -119,6 +120,59 @@ TEST(CounterSession, DiscountsAreWeighedAgainstWhatTheyAreTakenOff) {
   EXPECT_EQ(line.at("needsApproval"), "sale.discount") << json::serialize(line);
   const auto whole = counter.result("session.discount", {{"amountMinor", 600}, {"reasonCode", "OTHER"}});
   EXPECT_EQ(whole.at("ok"), json::value(true)) << json::serialize(whole);
+}
+
+TEST(CounterSession, APersonsDiscountsOnOneLineAreWeighedTogetherAndALineIsCompedOnce) {
+  Counter counter(roster());
+  ASSERT_EQ(counter.result("staff.signIn", {{"pin", "1111"}}).at("ok"), json::value(true)); // a cashier: 10 % alone
+  counter.result("staff.approvals", {{"offered", true}});
+  const auto souffle = firstLineId(counter.result("session.addItem", itemParams(kSouffle)));
+  const auto ayran = std::string(counter.result("session.addItem", itemParams(kAyran)).at("check").at("lines").as_array().back().at("id").as_string());
+
+  const json::object tenPercent{{"lineId", souffle}, {"percentBp", 1000}, {"reasonCode", "OTHER"}};
+  EXPECT_EQ(counter.result("session.discount", tenPercent).at("ok"), json::value(true));
+  const auto second = counter.result("session.discount", tenPercent);
+  EXPECT_EQ(second.at("needsApproval"), "sale.discount") << "20 % of the line in all: " << json::serialize(second);
+  auto approved = tenPercent;
+  approved["approvingPin"] = "1234";
+  const auto passed = counter.result("session.discount", approved);
+  ASSERT_EQ(passed.at("ok"), json::value(true)) << json::serialize(passed);
+  EXPECT_EQ(passed.at("check").at("totals").at("totalMinor"), 12000 - 900 - 900);
+
+  const json::object comp{{"lineId", ayran}, {"comp", true}, {"reasonCode", "IKRAM"}, {"approvingPin", "1234"}};
+  ASSERT_EQ(counter.result("session.discount", comp).at("ok"), json::value(true));
+  const auto ticket = api::ticketView(*counter.boot.saleRuntime()->session().current(), nullptr);
+  for (const auto& line : ticket.lines) EXPECT_EQ(line.comped, line.lineId == ayran) << line.name;
+  EXPECT_EQ(counter.result("session.discount", comp).at("code"), "LINE_COMPED");
+}
+
+TEST(CounterSession, MoneyLeavesOnlyWithItsRightAndOnTheRecord) {
+  Counter counter(roster());
+  ASSERT_EQ(counter.result("staff.signIn", {{"pin", "1111"}}).at("ok"), json::value(true)); // a cashier may not refund
+  counter.result("staff.approvals", {{"offered", true}});
+  counter.result("session.addItem", itemParams(kAyran));
+
+  const json::object onAccount{{"tenders", json::array{json::object{{"paymentType", "ON_ACCOUNT"}, {"amountMinor", 3000}, {"accountId", "0192f5a0-de30-7000-8000-00000000aa01"}}}}};
+  const auto account = counter.result("session.pay", onAccount);
+  EXPECT_EQ(account.at("ok"), json::value(false)) << "an account that cannot be read takes no charge";
+  EXPECT_EQ(account.at("message"), "Cari okunamadı (internet bağlantısı gerekir).") << json::serialize(account);
+  EXPECT_TRUE(counter.result("session.state").at("check").at("payments").as_array().empty());
+
+  // What dropping does to the payments is the session's; here: who may, and that it is on record.
+  const auto drop = counter.result("session.dropOpenPayments");
+  EXPECT_EQ(drop.at("needsApproval"), "payment.refund") << json::serialize(drop);
+  const auto dropped = counter.result("session.dropOpenPayments", {{"approvingPin", "1234"}});
+  ASSERT_EQ(dropped.at("ok"), json::value(true)) << json::serialize(dropped);
+
+  counter.result("counter.openDrawer");
+  std::vector<std::string> logged;
+  for (const auto& entry : counter.boot.saleRuntime()->log()->pending(1000)) logged.push_back(entry.message);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(logged.begin(), logged.end(), [&](const std::string& m) { return m.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("Açık ödemeler düşüldü")) << "the drop is on the device log";
+  EXPECT_TRUE(has("onaylayan user-manager"));
+  EXPECT_TRUE(has("Çekmece açıldı: Ayşe Demir"));
 }
 
 TEST(CounterSession, CancellingACheckNeedsTheRightOnlyOnceSomethingWentToTheKitchen) {

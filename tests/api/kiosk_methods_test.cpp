@@ -143,6 +143,7 @@ TEST(KioskMethods, StaffMethodsOpenOnlyAfterAPinAndNoAnswerCarriesASecret) {
   EXPECT_NE(s.host.disk.at("kiosk:0192f5a0-0000-7000-8000-00000000c1a5:config").find(json::serialize(json::value(kBridgeToken))), std::string::npos);
 
   s.call("kiosk.state");
+  s.call("kiosk.catalog");
   s.call("kiosk.config");
   s.call("kiosk.signOut");
   EXPECT_EQ(s.call("kiosk.config").at("ok"), false) << "signed out, the settings are closed again";

@@ -85,6 +85,18 @@ TEST(Http, AnAnswerMayComeLaterAndASilentServerTimesOut) {
   EXPECT_FALSE(loop.send({"GET", "ftp://127.0.0.1/"}));
 }
 
+TEST(Http, EachRequestIsAnsweredOnceEvenWhenTheAnswersHandlerThrows) {
+  Loopback loop;
+  int answered = 0;
+  loop.client.send({"GET", loop.base + "/echo"}, [&](std::optional<ClientResponse> response, std::string) {
+    ++answered;
+    if (response) throw std::runtime_error("the screen that asked is gone");
+  });
+  while (loop.io.run_one_for(200ms)) {
+  }
+  EXPECT_EQ(answered, 1);
+}
+
 TEST(Http, WebSocketsOpenOnlyWhereTheServerAllows) {
   Loopback loop;
   std::vector<std::string> seen;

@@ -40,6 +40,7 @@ TEST(CatalogStore, KeepsTheNewestVersionsAndPersistsThem) {
   fallback->version = 1;
   CatalogStore store(storage, "pos:d1:catalog", 3, fallback);
   EXPECT_EQ(store.current(), fallback);
+  EXPECT_EQ(store.get(1), fallback) << "orders taken on the built-in catalogue stay readable";
   EXPECT_EQ(store.contentHash(), "");
 
   for (std::int64_t v : {10, 11, 12, 13}) ASSERT_EQ(store.accept(package(v))->version, v);

@@ -136,3 +136,14 @@ TEST(CatalogWrite, ReadsBackToTheSameCatalogue) {
     EXPECT_EQ(back->scaleFlags.has_value(), original->scaleFlags.has_value());
   }
 }
+
+TEST(CatalogWrite, ScreensGetTheCatalogueWithoutItsSecretSettings) {
+  auto catalog = *fallbackCatalog("store-1");
+  catalog.settings["kiosk.staff_pin"] = "4826";
+  catalog.settings["kiosk.success_seconds"] = 7;
+  const auto shown = catalogForScreens(catalog).as_object();
+  EXPECT_FALSE(shown.at("settings").as_object().contains("kiosk.staff_pin"));
+  EXPECT_EQ(shown.at("settings").at("kiosk.success_seconds"), 7) << "the rest stays";
+  EXPECT_EQ(json::serialize(shown).find("4826"), std::string::npos);
+  EXPECT_EQ(catalogJson(catalog).at("settings").at("kiosk.staff_pin"), "4826") << "the package itself keeps it";
+}

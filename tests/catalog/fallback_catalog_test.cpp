@@ -33,7 +33,7 @@ TimePoint at(const char* text) { return *parseInstant(text); }
 
 TEST(FallbackCatalog, CarriesTheFixedIdentityAndTheDevicesStore) {
   auto c = fallbackCatalog("0192f5a0-1111-7000-8000-00000000beef");
-  EXPECT_EQ(c->version, 1);
+  EXPECT_EQ(c->version, 0);
   EXPECT_EQ(c->currencyCode, "TRY");
   EXPECT_EQ(c->locale, "tr-TR");
   EXPECT_EQ(c->timeZone, "Europe/Istanbul");

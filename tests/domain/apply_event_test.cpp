@@ -105,6 +105,25 @@ const Sequence kSequences[] = {
        EXPECT_EQ(s.check().status, CheckStatus::PAID);
        s.refuse("LINE_VOIDED", R"({"lineId":"a-opt","reasonCode":"X"})", "LINE_ALREADY_VOIDED", "line already voided");
      }},
+    {"VoidingALineTakesItsOwnDiscountsAndCompsAndNoTotalGoesBelowNothing",
+     [](Story& s) {
+       s.open();
+       s.addLines(lineJson("a", 7500) + "," + lineJson("a-opt", 500, 1000, "a", "MODIFIER") + "," + lineJson("b", 4000));
+       s.apply("ADJUSTMENT_APPLIED", R"({"adjustmentId":"d1","adjustmentType":"DISCOUNT","amountMinor":100,"lineId":"a-opt","reasonCode":"X"})");
+       s.refuse("ADJUSTMENT_APPLIED", R"({"adjustmentId":"c1","adjustmentType":"COMP","amountMinor":8000,"lineId":"a","reasonCode":"IKRAM"})",
+                "AMOUNT_TOO_LARGE", "discounts exceed the line");
+       s.apply("ADJUSTMENT_APPLIED", R"({"adjustmentId":"c1","adjustmentType":"COMP","amountMinor":7900,"lineId":"a","reasonCode":"IKRAM"})");
+       s.refuse("ADJUSTMENT_APPLIED", R"({"adjustmentId":"d2","adjustmentType":"DISCOUNT","amountMinor":1,"lineId":"a-opt","reasonCode":"X"})",
+                "AMOUNT_TOO_LARGE", "discounts exceed the line");
+       s.apply("ADJUSTMENT_APPLIED", R"({"adjustmentId":"o1","adjustmentType":"DISCOUNT","amountMinor":3000,"reasonCode":"X"})");
+       s.apply("LINE_VOIDED", R"({"lineId":"a","reasonCode":"WRONG"})");
+       ASSERT_EQ(s.check().adjustments.size(), 1u) << "the line's comp and its option's discount go with it";
+       EXPECT_EQ(s.check().adjustments[0].id, "o1");
+       EXPECT_EQ(s.check().totals.totalMinor, 1000);
+       s.apply("LINE_VOIDED", R"({"lineId":"b","reasonCode":"WRONG"})");
+       EXPECT_EQ(s.check().totals.totalMinor, 0) << "the order discount outlived its lines";
+       EXPECT_EQ(s.check().totals.dueMinor, 0);
+     }},
     {"CompedToZeroClosesWithoutPaymentButAnEmptyCheckDoesNot",
      [](Story& s) {
        s.open();
@@ -359,6 +378,17 @@ const Refusal kRefusals[] = {
     {"ADJUSTMENT_APPLIED", R"({"adjustmentId":"a1","adjustmentType":"DISCOUNT","amountMinor":0,"reasonCode":"X"})", "AMOUNT_INVALID", "adjustment amount must be positive", oneLine},
     {"ADJUSTMENT_APPLIED", R"({"adjustmentId":"a1","adjustmentType":"SURCHARGE","amountMinor":1e300,"reasonCode":"X"})", "AMOUNT_INVALID", "adjustment amount must be positive", oneLine},
     {"ADJUSTMENT_APPLIED", R"({"adjustmentId":"a1","adjustmentType":"SURCHARGE","amountMinor":1,"reasonCode":"X"})", "INVALID_STATE", "cannot adjust a CLOSED check", paidAndClosed},
+    {"ADJUSTMENT_APPLIED", R"({"adjustmentId":"a1","adjustmentType":"DISCOUNT","amountMinor":1,"lineId":"l9","reasonCode":"X"})", "LINE_NOT_FOUND", "line l9 not found", oneLine},
+    {"ADJUSTMENT_APPLIED", R"({"adjustmentId":"a2","adjustmentType":"COMP","amountMinor":1,"lineId":"l1","reasonCode":"IKRAM"})", "LINE_COMPED", "line already comped",
+     [](Story& s) {
+       s.addLines(lineJson("l1", 1000) + "," + lineJson("l2", 5000));
+       s.apply("ADJUSTMENT_APPLIED", R"({"adjustmentId":"a1","adjustmentType":"COMP","amountMinor":1000,"lineId":"l1","reasonCode":"IKRAM"})");
+     }},
+    {"ADJUSTMENT_APPLIED", R"({"adjustmentId":"a2","adjustmentType":"DISCOUNT","amountMinor":501,"lineId":"l1","reasonCode":"X"})", "AMOUNT_TOO_LARGE", "discounts exceed the line",
+     [](Story& s) {
+       s.addLines(lineJson("l1", 1000) + "," + lineJson("l2", 5000));
+       s.apply("ADJUSTMENT_APPLIED", R"({"adjustmentId":"a1","adjustmentType":"DISCOUNT","amountMinor":500,"lineId":"l1","reasonCode":"X"})");
+     }},
     {"CASH_PAYMENT_REQUESTED", R"({"expiresAt":"2026-12-12T13:00:00Z"})", "INVALID_STATE", "cash QR is only for prepaid checks", oneLine},
     {"PAYMENT_STARTED", R"({"paymentId":"p2","paymentMethodId":"c","paymentType":"CASH","amountMinor":501})", "AMOUNT_TOO_LARGE", "payment exceeds amount due", pending},
     {"PAYMENT_STARTED", R"({"paymentId":"p1","paymentMethodId":"c","paymentType":"CASH","amountMinor":1})", "PAYMENT_DUPLICATE", "payment p1 exists", pending},
@@ -384,6 +414,13 @@ const Refusal kRefusals[] = {
     {"KITCHEN_TICKET_RECALLED", R"({"ticketId":"k1"})", "INVALID_STATE", "ticket is NEW", sent},
     {"REFUND_ISSUED", R"({"paymentId":"rf","refundedPaymentId":"p1","amountMinor":1})", "INVALID_STATE", "only captured charges can be refunded", pending},
     {"REFUND_ISSUED", R"({"paymentId":"p1","refundedPaymentId":"p1","amountMinor":1})", "PAYMENT_DUPLICATE", "payment p1 exists", paidAndClosed},
+    {"REFUND_ISSUED", R"({"paymentId":"rf2","refundedPaymentId":"p1","amountMinor":1,"lineIds":["l2","l1"]})", "LINE_REFUNDED",
+     "a line was already refunded from this payment",
+     [](Story& s) {
+       s.addLines(lineJson("l1", 1000) + "," + lineJson("l2", 1000));
+       s.pay("p1", 2000);
+       s.apply("REFUND_ISSUED", R"({"paymentId":"rf1","refundedPaymentId":"p1","amountMinor":1000,"lineIds":["l1"]})");
+     }},
     {"CHECK_CLOSED", "{}", "NOT_PAID", "amount still due",
      [](Story& s) {
        oneLine(s);

@@ -183,8 +183,8 @@ TEST(Vouchers, ProblemsDiscountsAndCodes) {
       {{"v", "HC-1", "CANCELLED"}, 3000, "Bu çek iptal edilmiş"},
       {{"v", "HC-1", "ACTIVE", "2026-12-13T00:00:00Z"}, 3000, "Çek henüz geçerli değil"},
       {{"v", "HC-1", "ACTIVE", std::nullopt, "2026-12-12T12:00:00Z"}, 3000, "Çekin süresi dolmuş"},
-      {{"v", "HC-1", "ACTIVE", std::nullopt, std::nullopt, 15050}, 3000, "Çek en az 150,5 ₺ alışverişte geçerli"},
-      {{"v", "HC-1", "ACTIVE", std::nullopt, std::nullopt, 15000}, 3000, "Çek en az 150 ₺ alışverişte geçerli"},
+      {{"v", "HC-1", "ACTIVE", std::nullopt, std::nullopt, 15050}, 3000, "Çek en az 150,50 ₺ alışverişte geçerli"},
+      {{"v", "HC-1", "ACTIVE", std::nullopt, std::nullopt, 150000}, 3000, "Çek en az 1.500,00 ₺ alışverişte geçerli"},
       {{"v", "HC-1", "ACTIVE", "2026-12-01T00:00:00Z", "2026-12-13T00:00:00Z", 3000}, 3000, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(voucherProblem(c.voucher, c.due, now), c.problem);

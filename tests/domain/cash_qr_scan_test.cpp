@@ -14,15 +14,17 @@ struct CashQrScanTest : ::testing::Test {
   std::shared_ptr<const Catalog> catalog = fallbackCatalog("");
   const std::string kioskCheck = "0192f5a0-1111-7000-8000-00000000abcd";
   std::optional<Check> replica;
+  std::optional<Check> rebuilt; // a check a counter rebuilt from the slip
   bool pricesKnown = true;
   CashQrScanContext context;
 
   CashQrScanTest() {
     context.key = "store-key";
-    context.catalogs = [this](std::int64_t v) { return v == 1 ? catalog.get() : nullptr; };
+    context.catalogs = [this](std::int64_t v) { return v == 0 ? catalog.get() : nullptr; };
     context.now = *parseInstant("2026-12-12T12:00:00Z"); // Saturday: no happy hour
     context.storeId = std::string(fallback::storeId);
     context.findCheck = [this](const std::string& id) { return id == kioskCheck ? replica : std::nullopt; };
+    context.findRebuilt = [this](const std::string& id) { return id == kioskCheck ? rebuilt : std::nullopt; };
     context.businessDate = "2026-12-12";
     context.userId = "cashier-1";
     context.lineContext = [this](const Catalog& c, ServiceType type) {
@@ -40,7 +42,7 @@ struct CashQrScanTest : ::testing::Test {
     p.checkId = kioskCheck;
     p.storeId = storeId;
     p.displayNumber = 905;
-    p.catalogVersion = 1;
+    p.catalogVersion = 0;
     p.serviceType = ServiceType::TAKEAWAY;
     p.expiresAt = "2026-12-12T12:30:00Z";
     OrderItemInput menu;
@@ -85,13 +87,36 @@ TEST_F(CashQrScanTest, RefusesWhatMustNotBeSoldAgain) {
   EXPECT_EQ(tampered.code, "QR_SIGNATURE");
 }
 
-TEST_F(CashQrScanTest, AnAwaitingCheckIsTakenUpAsItIs) {
+TEST_F(CashQrScanTest, ACheckThatExistsForTheSlipIsTakenUpAsItIs) {
   replica = kioskCheckIn(CheckStatus::AWAITING_CASH_PAYMENT);
   const auto scan = scanCashQr("  " + token() + "\n", context);
   ASSERT_TRUE(scan.ok) << scan.message;
   EXPECT_EQ(scan.mode, "ORIGINAL");
   EXPECT_EQ(scan.checkId, kioskCheck);
   EXPECT_TRUE(scan.events.empty());
+
+  // The kiosk's check still open, or one a counter rebuilt from the slip: one slip, one check.
+  Check counterCopy = kioskCheckIn(CheckStatus::OPEN);
+  counterCopy.id = "0192f5a0-2222-7000-8000-00000000abcd";
+  counterCopy.sourceCheckId = kioskCheck;
+  const struct {
+    std::optional<Check> replica, rebuilt;
+    std::string checkId;
+  } cases[] = {{kioskCheckIn(CheckStatus::OPEN), std::nullopt, kioskCheck}, {std::nullopt, counterCopy, counterCopy.id}};
+  for (const auto& c : cases) {
+    replica = c.replica;
+    rebuilt = c.rebuilt;
+    const auto again = scanCashQr(token(), context);
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(again.checkId, c.checkId);
+    EXPECT_TRUE(again.events.empty()) << "nothing is rebuilt";
+  }
+  replica.reset();
+  counterCopy.status = CheckStatus::CLOSED;
+  rebuilt = counterCopy;
+  const auto paid = scanCashQr(token(), context);
+  EXPECT_EQ(paid.code, "ALREADY_PAID");
+  EXPECT_EQ(paid.message, "Sipariş 905 zaten ödendi");
 }
 
 TEST_F(CashQrScanTest, AnUnknownOrderIsRebuiltInFullOrNotAtAll) {

@@ -30,7 +30,7 @@ struct CashQrTest : ::testing::Test {
     p.checkId = "0192f5a0-1111-7000-8000-00000000abcd";
     p.storeId = std::string(fallback::storeId);
     p.displayNumber = 912;
-    p.catalogVersion = 1;
+    p.catalogVersion = 0;
     p.serviceType = ServiceType::TAKEAWAY;
     p.expiresAt = "2026-12-12T12:30:00.000Z";
     p.pickupName = "Ayşe";
@@ -107,7 +107,7 @@ TEST_F(CashQrTest, PayloadIsCompactJsonByCode) {
   auto bytes = base64UrlDecode(part);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()),
-            R"({"c":"AZL1oBERcACAAAAAAACrzQ","s":"AZL1oAAAcACAAAAAAAAAAQ","n":912,"v":1,"t":1,"e":1797078600,)"
+            R"({"c":"AZL1oBERcACAAAAAAACrzQ","s":"AZL1oAAAcACAAAAAAAAAAQ","n":912,"v":0,"t":1,"e":1797078600,)"
             R"("i":[["BIGMENU",2,[["MENU_ICECEK",[["KOLA",2,[["ICECEK_BOY",[["BUYUK",1]]]]]]]]]]})");
   EXPECT_EQ(token.size() - token.rfind('.') - 1, 22u);
 }
@@ -153,15 +153,15 @@ TEST_F(CashQrTest, SignedButUnusablePayloadsAreRefusedAfterTheSignature) {
   const Case cases[] = {
       {"not json", "QR_FORMAT", "QR payload is unreadable"},
       {"[1,2]", "QR_FORMAT", "QR payload is unreadable"},
-      {"{" + good + R"("v":1,"t":0})", "QR_FORMAT", "QR payload is unreadable"},
-      {R"({"c":"short","s":"AZL1oAAAcACAAAAAAAAAAQ","n":1,"v":1,"t":0,"e":1900000000,"i":[]})", "QR_FORMAT", "QR payload is unreadable"},
+      {"{" + good + R"("v":0,"t":0})", "QR_FORMAT", "QR payload is unreadable"},
+      {R"({"c":"short","s":"AZL1oAAAcACAAAAAAAAAAQ","n":1,"v":0,"t":0,"e":1900000000,"i":[]})", "QR_FORMAT", "QR payload is unreadable"},
       {"{" + good + R"("v":7,"t":0,"i":[]})", "CATALOG_VERSION_UNKNOWN", "catalog version 7 not available"},
-      {"{" + good + R"("v":1,"t":3,"i":[]})", "QR_FORMAT", "unknown service type"},
-      {"{" + good + R"("v":1,"t":0,"i":[["NOPE",1,[]]]})", "PRODUCT_NOT_FOUND", "product code NOPE not in catalog"},
-      {"{" + good + R"("v":1,"t":0,"i":[["KOLA",1,[["NOPE",[]]]]]})", "UNKNOWN_GROUP", "group code NOPE not in catalog"},
-      {"{" + good + R"("v":1,"t":0,"i":[["KOLA",1,[["ICECEK_BOY",[["DEV"]]]]]]})", "OPTION_NOT_IN_GROUP",
+      {"{" + good + R"("v":0,"t":3,"i":[]})", "QR_FORMAT", "unknown service type"},
+      {"{" + good + R"("v":0,"t":0,"i":[["NOPE",1,[]]]})", "PRODUCT_NOT_FOUND", "product code NOPE not in catalog"},
+      {"{" + good + R"("v":0,"t":0,"i":[["KOLA",1,[["NOPE",[]]]]]})", "UNKNOWN_GROUP", "group code NOPE not in catalog"},
+      {"{" + good + R"("v":0,"t":0,"i":[["KOLA",1,[["ICECEK_BOY",[["DEV"]]]]]]})", "OPTION_NOT_IN_GROUP",
        "option code DEV not in ICECEK_BOY"},
-      {"{" + good + R"("v":1,"t":0,"i":[["KOLA","1",[]]]})", "QR_FORMAT", "QR payload is unreadable"},
+      {"{" + good + R"("v":0,"t":0,"i":[["KOLA","1",[]]]})", "QR_FORMAT", "QR payload is unreadable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);

@@ -32,6 +32,8 @@ inline std::shared_ptr<const Catalog> cashierCatalog() {
   menu.addProduct("tea", "Çay", ProductType::ITEM, "DRINK", "BAR", {});
   menu.prices["PRODUCT:soup"] = 10000;
   menu.prices["PRODUCT:tea"] = 300;
+  menu.addProduct("kebab", "Adana Kebap", ProductType::ITEM, "FOOD", "GRILL", {});
+  menu.prices["PRODUCT:kebab"] = 7500;
   Catalog catalog = std::move(menu.catalog);
   catalog.version = 3;
   catalog.brandId = "b1";
@@ -70,6 +72,11 @@ struct CashierFixture : ::testing::Test {
       auto found = replica.find(id);
       if (found == replica.end()) return std::nullopt;
       return found->second;
+    };
+    c.lookupRebuilt = [this](const std::string& sourceId) -> std::optional<Check> {
+      for (const auto& [id, check] : replica)
+        if (check.sourceCheckId == sourceId && check.status != CheckStatus::VOIDED) return check;
+      return std::nullopt;
     };
     c.fiscal = fiscal;
     c.fiscalDeviceId = "fd-1";

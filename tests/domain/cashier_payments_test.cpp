@@ -4,6 +4,8 @@
 
 #include "base/instant.h"
 
+#include <limits>
+
 using namespace kuvel;
 using namespace kuvel::domain;
 using namespace kuvel::domain::testing;
@@ -60,6 +62,68 @@ TEST_F(CashierPaymentsTest, CashBelowTheDueIsRefusedBeforeAnythingHappens) {
   ASSERT_TRUE(paid.ok) << paid.message;
   EXPECT_EQ(paid.changeMinor, 10000);
   EXPECT_EQ(paid.closed, true);
+}
+
+TEST_F(CashierPaymentsTest, TendersOfNothingOrBelowAreRefusedAndLeaveNoPayment) {
+  open();
+  add("cola"); // 40,00
+  const std::vector<TenderRequest> cases[] = {
+      {{PaymentType::CASH, 4000, 4000}, {PaymentType::CASH, 0}},
+      {{PaymentType::CASH, -1}},
+      {{PaymentType::CARD, maxSafeInteger}, {PaymentType::CARD, maxSafeInteger}},
+  };
+  const std::size_t before = outbox.size();
+  for (const auto& tenders : cases) {
+    const auto refused = answerOf<PayResult>([&](PayDone done) { session.pay(tenders, std::nullopt, done); });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "Ödeme tutarı sıfırdan büyük olmalı.");
+  }
+  EXPECT_EQ(outbox.size(), before);
+  EXPECT_TRUE(check().payments.empty());
+  EXPECT_TRUE(device.sales().empty());
+}
+
+TEST_F(CashierPaymentsTest, AVoidedCompedLineTakesItsCompAndTheRestIsPaidAndClosed) {
+  const std::string id = open();
+  add("kebab"); // 75,00
+  add("cola");  // 40,00
+  const std::string kebab = check().lines[0].id;
+  session.applyDiscount({kebab, true, std::nullopt, std::nullopt}, "IKRAM", std::nullopt);
+  EXPECT_EQ(check().totals.totalMinor, 4000);
+  expectRefused([&] { session.applyDiscount({kebab, true, std::nullopt, std::nullopt}, "IKRAM", std::nullopt); }, "LINE_COMPED",
+                "Bu ürün zaten ikram edildi");
+  session.voidLine(kebab, "WRONG", std::nullopt);
+  EXPECT_EQ(check().totals.totalMinor, 4000);
+  EXPECT_TRUE(check().adjustments.empty());
+
+  const auto paid = answerOf<PayResult>([&](PayDone done) { session.payCash(4000, done); });
+  ASSERT_TRUE(paid.ok) << paid.message;
+  EXPECT_EQ(paid.closed, true);
+  EXPECT_EQ(stored(id).status, CheckStatus::CLOSED);
+  EXPECT_EQ(stored(id).payments.at(0).amountMinor, 4000);
+}
+
+TEST_F(CashierPaymentsTest, ACompTakesWhatIsStillChargedForALineAndAnEditTakesItsDiscounts) {
+  open();
+  add("kebab");
+  add("cola");
+  const std::string kebab = check().lines[0].id;
+  session.applyDiscount({kebab, false, 1000, std::nullopt}, "OTHER", std::nullopt); // 10 %: 7,50
+  EXPECT_EQ(session.discountAmount({kebab, true, std::nullopt, std::nullopt}), 6750);
+  expectRefused([&] { session.applyDiscount({kebab, false, std::nullopt, 6751}, "OTHER", std::nullopt); }, "AMOUNT_TOO_LARGE");
+  const DiscountRequest outOfRange[] = {{kebab, false, 10001, std::nullopt},
+                                        {kebab, false, -1, std::nullopt},
+                                        {kebab, false, std::nullopt, -5},
+                                        {std::nullopt, false, std::nullopt, std::numeric_limits<std::int64_t>::max()}};
+  for (const auto& request : outOfRange) expectRefused([&] { session.applyDiscount(request, "OTHER", std::nullopt); }, "AMOUNT_INVALID");
+  const auto weight = session.discountWeight({kebab, false, 1000, std::nullopt});
+  EXPECT_EQ(weight.amountMinor, 1500) << "the discount already on the line counts";
+  EXPECT_EQ(weight.baseMinor, 7500);
+
+  const std::string copy = session.updateUnsentLine(kebab, 2, std::nullopt);
+  EXPECT_TRUE(check().adjustments.empty()) << "the edited line's discount went with the old line";
+  EXPECT_EQ(check().totals.totalMinor, 19000);
+  EXPECT_EQ(session.discountWeight({copy, false, 1000, std::nullopt}).amountMinor, 1500);
 }
 
 // A device that took a card sale, lost the connection before answering, and reports afterwards
@@ -151,7 +215,7 @@ TEST_F(CashierPaymentsTest, VouchersAreRefusedForTheFirstReasonThatApplies) {
                           {voucher("CANCELLED"), "Bu çek iptal edilmiş"},
                           {voucher("ACTIVE"), "Çek henüz geçerli değil"},
                           {voucher("ACTIVE"), "Çekin süresi dolmuş"},
-                          {voucher("ACTIVE"), "Çek en az 150,5 ₺ alışverişte geçerli"}};
+                          {voucher("ACTIVE"), "Çek en az 150,50 ₺ alışverişte geçerli"}};
   cases[2].voucher.validFrom = future;
   cases[3].voucher.validTo = past;
   cases[4].voucher.minSpendMinor = 15050;

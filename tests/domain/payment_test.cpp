@@ -166,8 +166,10 @@ TEST_F(PaymentTest, OutcomesOfTheDeviceBecomeEvents) {
 // The process ends after PAYMENT_STARTED, before the device's answer arrives; at the next start the
 // payment is settled from the device's last transaction.
 TEST_F(PaymentTest, APaymentLeftInFlightIsRecoveredFromTheDevicesLastTransaction) {
+  enum class Before { NOTHING, OLDER_SALE };
   struct Case {
     std::string name;
+    Before before;
     SimulatedStep step;
     bool laterSaleOnDevice;
     RecoveryResult result;
@@ -175,17 +177,26 @@ TEST_F(PaymentTest, APaymentLeftInFlightIsRecoveredFromTheDevicesLastTransaction
     std::optional<std::string> failure;
   };
   const Case cases[] = {
-      {"approved", SimulatedStep::APPROVE, false, RecoveryResult::RESOLVED, PaymentStatus::CAPTURED, std::nullopt},
-      {"declined", SimulatedStep::DECLINE, false, RecoveryResult::RESOLVED, PaymentStatus::FAILED, "Kart reddedildi"},
-      {"never reached the device", SimulatedStep::CRASH_BEFORE_DEVICE, false, RecoveryResult::RESOLVED, PaymentStatus::FAILED,
-       "NOT_REACHED_DEVICE"},
-      {"approved, then the device sold again", SimulatedStep::APPROVE, true, RecoveryResult::UNKNOWN, PaymentStatus::UNKNOWN,
-       std::nullopt},
+      {"approved", Before::NOTHING, SimulatedStep::APPROVE, false, RecoveryResult::RESOLVED, PaymentStatus::CAPTURED, std::nullopt},
+      {"declined", Before::NOTHING, SimulatedStep::DECLINE, false, RecoveryResult::RESOLVED, PaymentStatus::FAILED, "Kart reddedildi"},
+      {"never reached a device whose last sale is older", Before::OLDER_SALE, SimulatedStep::CRASH_BEFORE_DEVICE, false,
+       RecoveryResult::RESOLVED, PaymentStatus::FAILED, "NOT_REACHED_DEVICE"},
+      // "Not found" without a transaction is also what a driver says that forgot its last sale.
+      {"a device that knows no transaction at all", Before::NOTHING, SimulatedStep::CRASH_BEFORE_DEVICE, false,
+       RecoveryResult::UNKNOWN, PaymentStatus::UNKNOWN, std::nullopt},
+      {"approved, then the device sold again", Before::NOTHING, SimulatedStep::APPROVE, true, RecoveryResult::UNKNOWN,
+       PaymentStatus::UNKNOWN, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     story = Story();
     device = SimulatedFiscalDevice({c.step});
+    if (c.before == Before::OLDER_SALE) {
+      device = SimulatedFiscalDevice({SimulatedStep::APPROVE, c.step});
+      FiscalSaleRequest older;
+      older.transactionId = "0192f5a0-0000-7000-8000-000000000999"; // made long before this payment
+      device.sale(older, [](auto) {});
+    }
     openCheck();
     device.holdAnswers(true);
     bool finished = false;
@@ -313,6 +324,12 @@ TEST_F(PaymentTest, PreparationFailuresEmitNothing) {
       {[](PaymentRequest& r) { r.tenders = {{PaymentType::CARD, "m", 10000}, {PaymentType::CASH, "m", 9000}}; },
        "ödemeler (190.00) fişin tutarını (200.00) karşılamıyor"},
       {[](PaymentRequest& r) { r.departments = {{1, "FOOD", 2000, {}}}; }, "Kasa cihazı ayarı eksik; görevli kontrol edecek."},
+      {[](PaymentRequest& r) { r.tenders = {{PaymentType::CASH, "m", 20000}, {PaymentType::CASH, "m", 0}}; },
+       "Ödeme tutarı sıfırdan büyük olmalı."},
+      {[](PaymentRequest& r) { r.tenders = {{PaymentType::CASH, "m", -1}}; }, "Ödeme tutarı sıfırdan büyük olmalı."},
+      {[](PaymentRequest& r) { r.tenders = {{PaymentType::CASH, "m", maxSafeInteger}, {PaymentType::CASH, "m", maxSafeInteger}}; },
+       "Ödeme tutarı sıfırdan büyük olmalı."},
+      {[](PaymentRequest& r) { r.amountMinor = 20001; }, "ödemeler (200.01) fişin tutarını (200.00) aşıyor"},
   };
   for (const auto& c : cases) {
     auto r = request();
@@ -355,13 +372,38 @@ TEST_F(PaymentTest, RefundsReturnWhatTheGuestPaidForTheLines) {
   EXPECT_EQ(refunded.receiptId, story.check().receipts.back().id);
   EXPECT_EQ(story.check().receipts.back().paymentIds, std::vector<std::string>{refunded.id});
 
-  auto tooMuch = refund({"a", "b"});
-  EXPECT_FALSE(tooMuch.ok);
-  EXPECT_EQ(tooMuch.message, "Seçilen ürünler (180.00 ₺) bu ödemeden iade edilebilecek tutarı (90.00 ₺) aşıyor; adisyonda indirim olabilir.");
+  // What is left of the charge would cover line a again; what is left of line a would not.
+  const auto refundsBefore = device.refunds().size();
+  for (const std::vector<std::string>& again : {std::vector<std::string>{"a"}, std::vector<std::string>{"b", "a"}}) {
+    auto twice = refund(again);
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(twice.message, "Seçilen ürünlerden biri bu ödemeden zaten iade edildi.");
+  }
+  EXPECT_EQ(device.refunds().size(), refundsBefore) << "the device was asked for a refund";
   auto rest = refund({"b"});
   ASSERT_TRUE(rest.ok) << rest.message;
   EXPECT_EQ(rest.amountMinor, 9000);
   EXPECT_EQ(refund({"b"}).message, "Bu ödemeden iade edilecek tutar kalmadı.");
+}
+
+TEST_F(PaymentTest, ARefundAboveWhatIsLeftOfTheChargeNamesBothAmounts) {
+  story.open();
+  story.addLines(lineJson("a", 10000) + "," + lineJson("b", 10000));
+  story.apply("ADJUSTMENT_APPLIED", R"({"adjustmentId":"adj","adjustmentType":"DISCOUNT","amountMinor":2000,"reasonCode":"X"})");
+  auto byLine = request();
+  byLine.lineIds = std::vector<std::string>{"a"};
+  ASSERT_TRUE(pay(byLine).ok);
+  RefundRequest r;
+  r.fiscal = &device;
+  r.fiscalDeviceId = "fd1";
+  r.departments = kDepartments;
+  r.refundedPaymentId = story.check().payments.at(0).id;
+  r.lineIds = {"a", "b"};
+  std::optional<RefundOutcome> out;
+  refundPayment(writer, r, [&](RefundOutcome o) { out = o; });
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(out->ok);
+  EXPECT_EQ(out->message, "Seçilen ürünler (180.00 ₺) bu ödemeden iade edilebilecek tutarı (90.00 ₺) aşıyor; adisyonda indirim olabilir.");
 }
 
 TEST_F(PaymentTest, AReceiptWithAnotherTotalIsRecordedOnceAndReportedToStaff) {

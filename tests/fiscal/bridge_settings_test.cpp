@@ -1,5 +1,6 @@
 #include "domain/simulated_fiscal_device.h"
 #include "fiscal/bridge_tools.h"
+#include "fiscal/fiscal_badge.h"
 #include "fiscal/cash_only_device.h"
 #include "fiscal/fiscal_settings.h"
 
@@ -50,7 +51,8 @@ TEST(FiscalSettings, StoredRecordsAreNormalised) {
 }
 
 TEST(FiscalSettings, EachSettingYieldsItsDriver) {
-  const auto inposDevice = readDeviceFiscal(json::parse(R"({"kind":"INPOS","bridgeUrl":"http://10.0.0.2:8790","token":"t","fiscalDeviceId":"fd-1"})"));
+  const auto inposDevice = readDeviceFiscal(
+      json::parse(R"({"kind":"INPOS","bridgeUrl":"http://10.0.0.2:8790","token":"t","fiscalDeviceId":" 0192F5A0-0000-7000-8000-0000000000E1 "})"));
   const auto simulated = readDeviceFiscal(json::parse(R"({"kind":"SIMULATED"})"));
   const BridgeEndpoint kioskBridge{"http://127.0.0.1:8790", "k"};
 
@@ -58,7 +60,9 @@ TEST(FiscalSettings, EachSettingYieldsItsDriver) {
   EXPECT_EQ(counter.kind, FiscalDriverKind::INPOS);
   EXPECT_EQ(counter.bridge, (BridgeEndpoint{"http://10.0.0.2:8790", "t"}));
   EXPECT_TRUE(counter.throughHostRelay);
-  EXPECT_EQ(counter.fiscalDeviceId, "fd-1");
+  EXPECT_EQ(counter.fiscalDeviceId, "0192f5a0-0000-7000-8000-0000000000e1") << "as the events carry identifiers";
+  // An id no payment event could carry is not taken: the runtime's own id stands instead.
+  for (const char* typed : {"", "fd-1"}) EXPECT_FALSE(registerId(std::string(typed))) << typed;
   EXPECT_FALSE(counter.cashOnly);
 
   // No register configured: a stand-in that never reports a card as taken.
@@ -146,8 +150,14 @@ TEST(BridgeTools, StatusTexts) {
     const BridgeAnswer info = *c.info ? BridgeAnswer(json::parse(c.info)) : BridgeAnswer(BridgeError{"x"});
     EXPECT_EQ(bridgeStatusLine(info, BridgeScreen::COUNTER), c.counter);
     EXPECT_EQ(bridgeStatusLine(info, BridgeScreen::KIOSK), c.kiosk);
-    EXPECT_EQ(bridgeBadgeText(info), c.badge);
+    EXPECT_EQ(bridgeBadge(info).text, c.badge);
   }
+  EXPECT_EQ(bridgeBadge(BridgeAnswer(json::parse(R"({"Connected":true,"PaperOk":true,"SerialNo":"AV1"})"))),
+            (FiscalBadge{"Yazarkasa bağlı", BadgeLevel::GOOD, "AV1 · kağıt var"}));
+  const PavoTerminal terminal{"10.0.0.9", 4567};
+  EXPECT_EQ(pavoBadge({true, "Pavo bağlı"}, terminal), (FiscalBadge{"Pavo bağlı", BadgeLevel::GOOD, "10.0.0.9:4567"}));
+  EXPECT_EQ(pavoBadge({false, "Pavo eşleşmemiş"}, terminal).level, BadgeLevel::WARNING);
+  EXPECT_EQ(pavoBadge({false, "Mağaza sunucusu (hub) yok"}, terminal).level, BadgeLevel::BAD);
 }
 
 TEST(BridgeTools, ConnectionSettingsAsSaved) {

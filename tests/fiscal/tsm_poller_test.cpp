@@ -27,8 +27,11 @@ struct Terminals {
     }
     return test::ok(boost::json::object{});
   }
-  void paid(const std::string& checkId, double lira, const std::string& closedAt) {
-    orders.push_back({{"checkId", checkId}, {"status", "CLOSED"}, {"result", terminalResult(lira)}, {"totalMinor", 0}, {"closedAt", closedAt}});
+  // Paid with a receipt of that date; the hub closed the order at the time of the poll.
+  void paid(const std::string& checkId, double lira, const std::string& receiptDate) {
+    auto result = terminalResult(lira);
+    result.as_object()["receipt"].as_object()["date"] = receiptDate;
+    orders.push_back({{"checkId", checkId}, {"status", "CLOSED"}, {"result", result}, {"totalMinor", 0}, {"closedAt", "2026-12-12T11:00:00Z"}});
   }
 };
 
@@ -59,7 +62,7 @@ TEST_F(TsmPollerTest, AutoBooksPaidOrdersEveryFiveSeconds) {
   counter.open("c1", 7, 12050);
   counter.open("c2", 8, 3000, R"(,"pickupName":"Ayşe")");
   terminals.orders.push_back({{"checkId", "c3"}, {"status", "LOCKED"}, {"result", nullptr}, {"totalMinor", 5000}});
-  terminals.paid("c1", 120.5, "2026-12-12T10:00:00Z");
+  terminals.paid("c1", 120.5, "2026-12-12T12:00:00+03:00"); // 09:00 UTC: the older, though later as text
   terminals.paid("c2", 30, "2026-12-12T10:05:00Z");
   counter.time.advance(4999ms);
   EXPECT_EQ(polls(), 0u);
@@ -100,8 +103,9 @@ TEST_F(TsmPollerTest, AnOrderThatCannotBeBookedFailsOnceUntilRetried) {
   counter.time.advance(5s);
   EXPECT_EQ(notices.size(), 2u);
 
-  poller->remove("c1");
-  EXPECT_EQ(notices.back(), (TsmNotice{true, "Sipariş #7 listeden kaldırıldı."}));
+  std::optional<TsmNotice> removed;
+  poller->remove("c1", [&](TsmNotice n) { removed = n; });
+  EXPECT_EQ(removed, (TsmNotice{true, "Sipariş #7 listeden kaldırıldı."}));
   EXPECT_TRUE(terminals.orders.empty());
   EXPECT_TRUE(poller->failed().empty());
 }
@@ -134,16 +138,18 @@ TEST_F(TsmPollerTest, ConfirmWaitsForTheCashierAndRaisesDoublePayments) {
 
   poller->postpone("c1");
   EXPECT_EQ(poller->confirmation()->checkId, "c2");
-  poller->confirm("c2");
+  EXPECT_EQ(poller->confirm("c2"), (TsmNotice{true, "Sipariş #8 yazarkasada ödendi · Akbank kart 30,00 ₺"}));
   EXPECT_EQ(counter.checks.at("c2").status, CheckStatus::PAID);
+  EXPECT_FALSE(poller->confirm("c2").ok) << "booked once";
   EXPECT_EQ(poller->confirmation(), std::nullopt);
   EXPECT_EQ(poller->summary(), "Yazarkasa: 0 bekliyor · 1 ödendi · 1 iki kez ödendi");
 
   counter.time.advance(5s); // the extra is raised once
   EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const TsmNotice& n) { return n.text.find("iki kez") != std::string::npos; }), 1);
-  poller->resolveExtra("x1", "Cihazda iade edildi");
+  std::optional<TsmNotice> resolved;
+  poller->resolveExtra("x1", "Cihazda iade edildi", [&](TsmNotice n) { resolved = n; });
   EXPECT_EQ(hub.requests.back().body, (boost::json::object{{"id", "x1"}, {"note", "Cihazda iade edildi"}}));
-  EXPECT_EQ(notices.back(), (TsmNotice{true, "Masa 3: ikinci ödeme çözüldü olarak işaretlendi."}));
+  EXPECT_EQ(resolved, (TsmNotice{true, "Masa 3: ikinci ödeme çözüldü olarak işaretlendi."}));
 }
 
 } // namespace

@@ -76,6 +76,23 @@ TEST(CompareZ, ReceiptsWithoutZNumberMatchByTheZWindowAndSerial) {
   EXPECT_EQ(compareZ(pavo, "f1", checks, std::string("PAV2")).ours, (ZSide{2, 6000}));
 }
 
+TEST(CompareZ, ARefundsReceiptTakesItsDocumentAndAmountOff) {
+  // Two sales on Z 9, one of them partly refunded on the same Z: the register's Z is net of it.
+  Check check;
+  check.receipts = {receipt("f1", "9", 5000), receipt("f1", "9", 3000), receipt("f1", "9", 1200)};
+  for (const auto& [id, direction] : {std::pair{0, PaymentDirection::CHARGE}, {1, PaymentDirection::CHARGE}, {2, PaymentDirection::REFUND}}) {
+    domain::CheckPayment payment;
+    payment.id = "p" + std::to_string(id);
+    payment.direction = direction;
+    payment.receiptId = check.receipts[static_cast<std::size_t>(id)].id;
+    check.payments.push_back(payment);
+  }
+  const std::vector<Check> checks{check};
+  EXPECT_EQ(compareZ(z("9", 6800, 1), "f1", checks).status, ZStatus::Matched);
+  EXPECT_EQ(compareZ(z("9", 6800, 1), "f1", checks).ours, (ZSide{1, 6800}));
+  EXPECT_EQ(compareZ(z("9", 8000, 2), "f1", checks).status, ZStatus::Mismatch) << "a Z that ignored the refund";
+}
+
 TEST(CompareZ, ResultAndComparisonSurviveTheirJson) {
   ZResult result = z("12", 12000, 3);
   result.deviceSerial = "AB123";

@@ -17,7 +17,7 @@ const std::string kKey = "fuzz-store-key";
 
 void decode(const std::string& text) {
   static const auto catalog = kuvel::fallbackCatalog("");
-  static const kuvel::domain::CatalogByVersion catalogs = [](std::int64_t v) { return v == 1 ? catalog.get() : nullptr; };
+  static const kuvel::domain::CatalogByVersion catalogs = [](std::int64_t v) { return v == 0 ? catalog.get() : nullptr; };
   static const kuvel::TimePoint now = *kuvel::parseInstant("2026-12-12T12:00:00Z");
   try {
     auto payload = kuvel::domain::decodeCashQr(text, kKey, catalogs, now);

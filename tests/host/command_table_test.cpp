@@ -57,6 +57,10 @@ TEST(CommandTable, StorageCommandsRoundTripAndReportOsErrors) {
   EXPECT_EQ(empty.error, "Not a directory (os error 20)");
   EXPECT_TRUE(host.call("storage_remove", R"({"key":"k"})").ok);
   EXPECT_EQ(host.call("storage_load", "{}").value, json::object{});
+  EXPECT_TRUE(host.call("storage_commit", R"({"changes":[{"key":"a","value":"1"},{"key":"b","value":"2"},{"key":"a"}]})").ok);
+  EXPECT_EQ(host.call("storage_load", "{}").value, json::parse(R"({"b":"2"})"));
+  EXPECT_EQ(host.call("storage_commit", R"({"changes":[{"value":"no key"}]})").error,
+            "invalid args `changes` for command `storage_commit`: missing or of the wrong type");
 }
 
 TEST(CommandTable, ShutdownReleasesTheLockAndReportsACommandThatCannotStart) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace kuvel::host;
@@ -32,6 +33,31 @@ std::string errorOf(auto&& action) {
     return e.code().message();
   }
   return "no error";
+}
+
+// Runs `rounds` (round 1, 2, ...) in a child process on `folder` and kills it with SIGKILL once it
+// is past round `passed`. Answers whether the child was killed.
+bool killWhileWriting(const fs::path& folder, int passed, const std::function<void(DiskStore&, int round)>& writeRound) {
+  int progress[2];
+  if (::pipe(progress) != 0) return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(progress[0]);
+    DiskStore store(folder);
+    for (int round = 1;; ++round) {
+      writeRound(store, round);
+      if (round == passed) ::write(progress[1], "x", 1);
+    }
+  }
+  ::close(progress[1]);
+  char mark;
+  const bool passedIt = ::read(progress[0], &mark, 1) == 1;
+  ::usleep(20'000);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(progress[0]);
+  return passedIt && WIFSIGNALED(status);
 }
 
 } // namespace
@@ -111,25 +137,9 @@ TEST(DiskStore, AKillDuringAStreamOfWritesLeavesEveryKeyWhole) {
     DiskStore store(folder.path());
     for (int k = 0; k < keys; ++k) store.set("key" + std::to_string(k), valueFor(k, 0));
   }
-  int progress[2];
-  ASSERT_EQ(::pipe(progress), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(progress[0]);
-    DiskStore store(folder.path());
-    for (int round = 1;; ++round) {
-      for (int k = 0; k < keys; ++k) store.set("key" + std::to_string(k), valueFor(k, round));
-      if (round == 3) ::write(progress[1], "x", 1);
-    }
-  }
-  ::close(progress[1]);
-  char mark;
-  ASSERT_EQ(::read(progress[0], &mark, 1), 1);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(progress[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(killWhileWriting(folder.path(), 3, [&](DiskStore& store, int round) {
+    for (int k = 0; k < keys; ++k) store.set("key" + std::to_string(k), valueFor(k, round));
+  }));
 
   const auto loaded = DiskStore(folder.path()).load();
   ASSERT_EQ(loaded.size(), static_cast<std::size_t>(keys));
@@ -139,4 +149,82 @@ TEST(DiskStore, AKillDuringAStreamOfWritesLeavesEveryKeyWhole) {
     const int round = static_cast<int>(value.size()) - 64 * 1024 - k * 7;
     EXPECT_TRUE(round >= 0 && value == valueFor(k, round)) << "key" << k << " holds a torn value of " << value.size() << " bytes";
   }
+}
+
+TEST(DiskStore, ABatchIsOneJournalRecordAndEveryKeyInItsFile) {
+  TempFolder folder;
+  DiskStore store(folder.path());
+  store.set("gone", "soon");
+  const std::vector<StoreChange> batch{{"a", "1"}, {"b", "2"}, {"gone", std::nullopt}, {"a", "3"}};
+  store.commit(batch);
+  EXPECT_EQ(fileNames(folder.path()), (std::set<std::string>{"61", "62", "journal"}));
+  std::ifstream raw(folder / "61", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(raw), {}), "3") << "the last change of a key in a batch wins";
+  EXPECT_EQ(DiskStore(folder.path()).load(), (boost::json::object{{"a", "3"}, {"b", "2"}}));
+}
+
+// What a crash after the journal's flush and before the files were replaced leaves: the journal
+// holds the batch, the files the values before it.
+TEST(DiskStore, TheJournalBringsBackWhatTheFilesLackAndAStartWritesItIntoThem) {
+  TempFolder folder;
+  writeFile(folder / "61", "old");
+  writeFile(folder / "62", "kept");
+  const std::vector<StoreChange> first{{"a", "new"}, {"c", "made"}};
+  const std::vector<StoreChange> second{{"b", std::nullopt}};
+  const std::vector<StoreChange> cutShort{{"a", "never flushed"}};
+  const auto torn = journalRecord(cutShort);
+  writeFile(folder / "journal", journalRecord(first) + journalRecord(second) + torn.substr(0, torn.size() - 3));
+
+  const boost::json::object expected{{"a", "new"}, {"c", "made"}};
+  EXPECT_EQ(DiskStore(folder.path()).load(), expected) << "a record cut short is not read";
+  DiskStore restarted(folder.path());
+  restarted.commit(std::vector<StoreChange>{{"d", "4"}});
+  fs::remove(folder / "journal");
+  auto files = DiskStore(folder.path()).load();
+  EXPECT_EQ(files.at("a"), "new");
+  EXPECT_EQ(files.at("c"), "made");
+  EXPECT_FALSE(files.contains("b"));
+}
+
+TEST(DiskStore, ASingleWriteAfterABatchIsNotUndoneByTheJournal) {
+  TempFolder folder;
+  DiskStore store(folder.path());
+  store.commit(std::vector<StoreChange>{{"k", "from the batch"}});
+  store.set("k", "single");
+  EXPECT_EQ(DiskStore(folder.path()).load().at("k"), "single");
+  EXPECT_EQ(fs::file_size(folder / "journal"), 0u) << "the files were flushed and the journal emptied first";
+}
+
+TEST(DiskStore, TheJournalIsEmptiedOnceItPassesItsLimit) {
+  TempFolder folder;
+  DiskStore store(folder.path());
+  const std::string value(64 * 1024, 'v');
+  std::size_t appended = 0;
+  for (int i = 0; appended < DiskStore::kCheckpointBytes; ++i) {
+    const std::vector<StoreChange> batch{{"k" + std::to_string(i % 3), value + std::to_string(i)}};
+    store.commit(batch);
+    appended += journalRecord(batch).size();
+  }
+  EXPECT_EQ(fs::file_size(folder / "journal"), 0u);
+  EXPECT_EQ(DiskStore(folder.path()).load().size(), 3u);
+}
+
+// A process killed at any moment of a stream of batches, each setting every key to the same
+// round, leaves all keys at one round: a batch is whole or absent.
+TEST(DiskStore, AKillDuringAStreamOfBatchesLeavesEachBatchWholeOrAbsent) {
+  TempFolder folder;
+  constexpr int keys = 5;
+  auto batchOf = [](int round) {
+    std::vector<StoreChange> batch;
+    for (int k = 0; k < keys; ++k) batch.push_back({"key" + std::to_string(k), std::to_string(round) + std::string(3000 + k, 'x')});
+    return batch;
+  };
+  DiskStore(folder.path()).commit(batchOf(0));
+  ASSERT_TRUE(killWhileWriting(folder.path(), 50, [&](DiskStore& store, int round) { store.commit(batchOf(round)); }));
+
+  const auto loaded = DiskStore(folder.path()).load();
+  ASSERT_EQ(loaded.size(), static_cast<std::size_t>(keys));
+  const std::string round = std::string(loaded.at("key0").as_string()).substr(0, std::string(loaded.at("key0").as_string()).find('x'));
+  EXPECT_GE(std::stoi(round), 50);
+  for (const auto& change : batchOf(std::stoi(round))) EXPECT_EQ(std::string(loaded.at(change.key).as_string()), *change.value) << change.key;
 }

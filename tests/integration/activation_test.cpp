@@ -5,6 +5,7 @@
 #include "host/host_commands.h"
 #include "host/worker_pool.h"
 #include "support/devhub_fixture.h"
+#include "support/map_host.h"
 #include "sync/activation.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ struct Enrolling {
   explicit Enrolling(Hub& h) : hub(h) {
     host::addDeviceCommands(commands, host::updateSettingsForThisProgram());
     commands.add("device_platform", host::CommandTable::Runs::Immediately, [](const host::Args&) -> json::value { return host::platformName(); });
-    commands.add("storage_set", host::CommandTable::Runs::Immediately, [this](const host::Args& args) -> json::value {
-      disk[args.text("key")] = args.text("value");
+    commands.add("storage_commit", host::CommandTable::Runs::Immediately, [this](const host::Args& args) -> json::value {
+      test::applyStorageWrite(disk, "storage_commit", json::object{{"changes", args.array("changes")}});
       return nullptr;
     });
   }

@@ -69,11 +69,12 @@ TEST_F(FiscalBridgeTest, SalesEndAsTheRegisterDecides) {
     const char* failure;
   };
   const Case cases[] = {
-      // The register never took these; recovery finds it idle and fails the payment.
-      {"bridge error", BridgeSaleStep::SERVER_ERROR, false, "DEVICE_ERROR", "POS cihazına ulaşılamadı.", PaymentStatus::FAILED,
-       "NOT_REACHED_DEVICE"},
-      {"answer not JSON", BridgeSaleStep::NOT_JSON, false, "DEVICE_ERROR", "POS cihazına ulaşılamadı.", PaymentStatus::FAILED,
-       "NOT_REACHED_DEVICE"},
+      // The register may have taken these; an idle register that has no transaction to name cannot
+      // prove it did not, so the payment is left for staff.
+      {"bridge error", BridgeSaleStep::SERVER_ERROR, false, "UNKNOWN", "Ödeme sonucu belirsiz; görevli kontrol edecek.",
+       PaymentStatus::UNKNOWN, nullptr},
+      {"answer not JSON", BridgeSaleStep::NOT_JSON, false, "UNKNOWN", "Ödeme sonucu belirsiz; görevli kontrol edecek.",
+       PaymentStatus::UNKNOWN, nullptr},
       {"approved", std::nullopt, true, nullptr, "", PaymentStatus::CAPTURED, nullptr},
       {"declined", BridgeSaleStep::DECLINE, false, "DECLINED", "Kart reddedildi", PaymentStatus::FAILED, "Kart reddedildi"},
       {"refused", BridgeSaleStep::REFUSE, false, "DECLINED", "Kısım tanımlı değil", PaymentStatus::FAILED, "Kısım tanımlı değil"},

@@ -72,7 +72,7 @@ TEST_F(WirelessTerminalStore, AnOrderPaidOnTheTerminalClosesTheCheckInAutoMode) 
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[1], (TsmNotice{false, "Sipariş #7 iki kez ödendi: PAV0000002 üzerindeki ikinci ödemeyi (kart 120,50 ₺) o cihazda iade edin."}));
   ASSERT_EQ(poller.latest().extras.size(), 1u);
-  poller.resolveExtra(poller.latest().extras[0].id, "Cihazda iade edildi");
+  poller.resolveExtra(poller.latest().extras[0].id, "Cihazda iade edildi", [](TsmNotice) {});
   EXPECT_TRUE(pos.signedCall("GET", "/v1/tsm/results").at("extras").as_array().empty());
   EXPECT_EQ(counter.checks.at(checkId).payments.size(), 1u);
 }

@@ -1,11 +1,16 @@
 // A device's live link against the development hub over loopback: catching up through the feed,
 // following the live socket, a restart from the replica, and direct sends that recover the
-// device sequence the hub expects.
+// device sequence the hub expects; a hub that goes silent without closing the socket is given up.
 #include "support/devhub_fixture.h"
+#include "support/loopback_server.h"
 #include "support/map_host.h"
 #include "sync/live_link.h"
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
+
 
 using namespace kuvel;
 using namespace kuvel::sync;
@@ -32,6 +37,37 @@ struct Follower {
 };
 
 boost::json::object openPayload() { return boost::json::parse(kOpen).as_object(); }
+
+// A hub that answers the feed and opens the live socket, then says nothing more: no items and no
+// answer to pings, as when its cable is pulled. It swallows what comes until the device hangs up.
+struct SilentHub {
+  test::LoopbackServer server{[this](int fd) { serve(fd); }};
+
+  void serve(int fd) {
+    namespace beast = boost::beast;
+    using boost::asio::ip::tcp;
+    boost::asio::io_context io;
+    tcp::socket socket(io, tcp::v4(), ::dup(fd));
+    beast::flat_buffer buffer;
+    beast::http::request<beast::http::string_body> request;
+    beast::error_code ec;
+    beast::http::read(socket, buffer, request, ec);
+    if (ec) return;
+    if (!beast::websocket::is_upgrade(request)) {
+      beast::http::response<beast::http::string_body> feed{beast::http::status::ok, 11};
+      feed.body() = R"({"upstreamId":"silent","events":[]})";
+      feed.prepare_payload();
+      beast::http::write(socket, feed, ec);
+      return;
+    }
+    beast::websocket::stream<tcp::socket> ws(std::move(socket));
+    ws.accept(request, ec);
+    if (ec) return;
+    char swallowed[512];
+    while (::recv(fd, swallowed, sizeof swallowed, 0) > 0) {
+    }
+  }
+};
 
 } // namespace
 
@@ -106,4 +142,46 @@ TEST(LiveLink, ADirectSendRecoversTheSequenceTheHubExpects) {
   runUntil(hub.io, [&] { return result.has_value(); });
   EXPECT_FALSE(result->ok);
   EXPECT_EQ(result->message, "payload.ticketId: must be text");
+}
+
+TEST(LiveLink, AHubThatFallsSilentIsGivenUpWithinFifteenSeconds) {
+  SilentHub silent;
+  boost::asio::io_context io;
+  HttpClient http(io);
+  SystemClock wall;
+  SimulatedTime time;
+  test::MapHost host;
+  KeyValueStore store(host);
+  const auto keys = generateEd25519();
+  HubRequester requester(http, wall, "pos-1", *Ed25519Signer::fromPkcs8(keys.privatePkcs8));
+  LiveLink link(requester, time, wall, store, {"http://127.0.0.1:" + std::to_string(silent.server.port()), {"tenant-demo", "store-1", "pos-1"}});
+  link.start();
+  auto runFor = [&](auto condition) {
+    for (int step = 0; step < 400 && !condition(); ++step) {
+      io.run_for(std::chrono::milliseconds(2));
+      time.advance(std::chrono::milliseconds(250));
+    }
+    return condition();
+  };
+  ASSERT_TRUE(runFor([&] { return link.status() == LiveLink::Status::LIVE; }));
+  const auto live = time.now();
+  ASSERT_TRUE(runFor([&] { return link.status() != LiveLink::Status::LIVE; }));
+  EXPECT_EQ(link.status(), LiveLink::Status::OFFLINE);
+  EXPECT_LE(time.now() - live, std::chrono::seconds(16));
+  EXPECT_GE(time.now() - live, std::chrono::seconds(10)) << "a few quiet seconds are not a lost hub";
+  link.stop();
+}
+
+TEST(LiveLink, AHubThatAnswersPingsStaysLiveThroughAQuietMinute) {
+  Hub hub;
+  Device waiter(hub, "WAITER_HANDHELD");
+  Follower follower(waiter);
+  follower.link.start();
+  runUntil(hub.io, [&] { return follower.link.status() == LiveLink::Status::LIVE; });
+  for (int step = 0; step < 240; ++step) {
+    hub.io.run_for(std::chrono::milliseconds(2));
+    follower.time.advance(std::chrono::milliseconds(250));
+    ASSERT_EQ(follower.link.status(), LiveLink::Status::LIVE) << "after " << step * 250 << " ms";
+  }
+  follower.link.stop();
 }

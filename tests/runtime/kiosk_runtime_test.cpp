@@ -84,7 +84,7 @@ TEST(KioskRuntime, AKioskWithoutAHubNumbersFrom100RemembersEachNumberAndKeepsIts
 
   const auto& entries = alone.outbox().entries();
   ASSERT_FALSE(entries.empty());
-  EXPECT_FALSE(k.disk("kiosk:kiosk-1:outbox")) << "alone, the outbox is never written";
+  EXPECT_FALSE(k.disk("kiosk:kiosk-1:outbox:1")) << "alone, the outbox is never written";
   const auto lastSeq = entries.back().event.envelope().deviceSeq;
   EXPECT_EQ(k.disk("kiosk:kiosk-1:lastDeviceSeq"), std::to_string(lastSeq));
 
@@ -103,7 +103,7 @@ TEST(KioskRuntime, ALinkedKioskThatFallsBackTo905RemembersItAndKeepsItsOutboxOnD
 
   EXPECT_EQ(k.orderForCounter().displayNumber, 905) << "no hub number: the linked range 900-919";
   EXPECT_EQ(k.disk(keys + "lastDisplayNumber"), "905");
-  EXPECT_TRUE(k.disk(keys + "outbox")) << "linked, the outbox is on disk";
+  EXPECT_TRUE(k.disk(keys + "outbox:1")) << "linked, the outbox is on disk";
 }
 
 TEST(KioskRuntime, AKioskWithUnreadableKeyDoesNotStart) {

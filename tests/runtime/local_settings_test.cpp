@@ -48,7 +48,7 @@ TEST(LocalSettings, TheBridgeTokenNeverReachesTheScreenAndAnEditWithoutOneKeepsI
   EXPECT_EQ(shown.at("fiscal"), json::parse(R"({"kind":"INPOS","bridgeUrl":"http://127.0.0.1:8790","fiscalDeviceId":"okc-1","hasToken":true})"));
 
   std::string error;
-  auto edit = json::parse(R"({"fiscal":{"kind":"INPOS","bridgeUrl":"http://127.0.0.1:8791","fiscalDeviceId":"okc-2"}})").as_object();
+  auto edit = json::parse(R"({"fiscal":{"kind":"INPOS","bridgeUrl":"http://127.0.0.1:8791","fiscalDeviceId":"0192f5a0-0000-7000-8000-0000000000e2"}})").as_object();
   auto saved = settingsFromScreen(edit, stored, error);
   ASSERT_TRUE(saved) << error;
   EXPECT_EQ(saved->at("fiscal").at("token"), "gizli");
@@ -65,7 +65,8 @@ TEST(LocalSettings, AnEditIsCheckedFieldByField) {
   ASSERT_TRUE(printer) << error;
   EXPECT_EQ(printer->at("printer"), json::parse(R"({"name":"TM","paperWidthMm":72,"codepage":"cp857","drawerPin":2})"));
 
-  for (const char* bad : {R"({"autostart":"evet"})", R"({"fiscal":{"kind":"PAVO"}})", R"({"printer":{"name":"  "}})", R"({"kitchen":"expo"})"}) {
+  for (const char* bad : {R"({"autostart":"evet"})", R"({"fiscal":{"kind":"PAVO"}})", R"({"fiscal":{"kind":"INPOS","fiscalDeviceId":"okc-2"}})",
+                          R"({"printer":{"name":"  "}})", R"({"kitchen":"expo"})"}) {
     error.clear();
     EXPECT_FALSE(settingsFromScreen(json::parse(bad).as_object(), stored, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -54,3 +54,17 @@ TEST(CounterFiscal, PavoPrintsTheMerchantCopyOnlyWhenTheCounterWantsIt) {
     EXPECT_EQ(calls[0].at("input").at("Sale").at("ReceiptInformation").at("PrintMerchantReceipt"), json::value(merchantCopy));
   }
 }
+
+TEST(CounterFiscal, TheRegisterTheDeviceSettingsNameComesFirst) {
+  fiscal::DeviceFiscalSetting device;
+  device.kind = "INPOS";
+  device.bridgeUrl = "http://10.0.0.2:8790";
+  device.fiscalDeviceId = "0192f5a0-0000-7000-8000-0000000000e1";
+  fiscal::CounterFiscalSetting counter;
+  counter.kind = "PAVO_REST";
+  counter.host = "10.0.0.9";
+  const auto choice = counterDriver(counter, device);
+  EXPECT_EQ(choice.kind, fiscal::FiscalDriverKind::INPOS);
+  EXPECT_EQ(choice.fiscalDeviceId, device.fiscalDeviceId);
+  EXPECT_EQ(counterDriver(counter, fiscal::DeviceFiscalSetting{}).kind, fiscal::FiscalDriverKind::PAVO) << "without a register of its own";
+}

@@ -3,6 +3,7 @@
 // the test settles it. Commands other than storage answer what `answers` holds for them (null when
 // nothing), or fail with the text in `failures`.
 #include "base/host_port.h"
+#include "support/map_host.h"
 
 #include <deque>
 #include <functional>
@@ -34,8 +35,7 @@ struct RecordingHost final : HostPort {
         for (const auto& [k, v] : disk) all[k] = v;
         return done(CommandOutcome::success(all));
       }
-      if (name == "storage_set") disk[std::string(args.at("key").as_string())] = std::string(args.at("value").as_string());
-      if (name == "storage_remove") disk.erase(std::string(args.at("key").as_string()));
+      applyStorageWrite(disk, name, args);
       if (auto failure = failures.find(name); failure != failures.end()) return done(CommandOutcome::failure(failure->second));
       auto answer = answers.find(name);
       done(CommandOutcome::success(answer != answers.end() ? answer->second : boost::json::value(nullptr)));

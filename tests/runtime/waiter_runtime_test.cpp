@@ -22,7 +22,8 @@ struct Waiter {
   SimulatedTime time{std::chrono::system_clock::now()};
   std::unique_ptr<SaleRuntime> runtime;
 
-  Waiter() {
+  explicit Waiter(std::map<std::string, std::string> disk = {}) {
+    host.disk = std::move(disk);
     store.load([] {});
     host.settle();
     // Nothing listens on port 1: every hub request fails at once.
@@ -64,7 +65,33 @@ TEST(WaiterRuntime, NumbersItsChecksInItsOwnRangeOnTheWaiterChannel) {
     EXPECT_NE(entry.event.json().find(R"("channel":"WAITER")"), std::string::npos) << entry.event.json();
   }
   EXPECT_EQ(opened, 2);
-  EXPECT_TRUE(w.host.disk.contains("waiter:0192f5a0-0000-7000-8000-00000000beef:outbox")) << "kept under the waiter's own keys";
+  EXPECT_TRUE(w.host.disk.contains("waiter:0192f5a0-0000-7000-8000-00000000beef:outbox:1")) << "kept under the waiter's own keys";
+}
+
+// A number that lagged behind the outbox (a device of the version that wrote them apart) must not
+// be taken again.
+TEST(WaiterRuntime, NumbersContinueFromTheLargerOfTheStoredNumberAndTheOutbox) {
+  const std::string keys = "waiter:0192f5a0-0000-7000-8000-00000000beef:";
+  std::map<std::string, std::string> disk;
+  {
+    Waiter before;
+    before.open();
+    before.open();
+    before.host.settle();
+    disk = before.host.disk;
+  }
+  std::int64_t newest = 0;
+  for (const auto& [key, value] : disk) {
+    if (key.starts_with(keys + "outbox:")) newest = std::max<std::int64_t>(newest, std::stoll(key.substr(keys.size() + 7)));
+  }
+  ASSERT_GT(newest, 1);
+  disk[keys + "lastDeviceSeq"] = "1";
+  Waiter after(disk);
+  after.open();
+  std::vector<std::int64_t> taken;
+  for (const auto& entry : after.runtime->outbox()->entries()) taken.push_back(entry.event.envelope().deviceSeq);
+  ASSERT_GT(taken.back(), newest) << "the new check was opened";
+  for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], static_cast<std::int64_t>(i) + 1) << "no number taken twice, none skipped";
 }
 
 TEST(WaiterRuntime, NeedsEverySettingButTheQrKey) {

@@ -23,8 +23,14 @@ struct Hub {
   TempFolder folder;
   boost::asio::io_context io;
   SystemClock clock;
+  // The hub's own time: the system's, or the devices' simulated time when the test needs the hub's
+  // records (a terminal's reports, say) and the devices' to share one clock.
+  const Clock& hubClock = clock;
   devhub::HubStore store{folder / "devhub.sqlite"};
-  devhub::HubServer server{io, store, clock, {}};
+  devhub::HubServer server{io, store, hubClock, {}};
+
+  Hub() = default;
+  explicit Hub(const Clock& shared) : hubClock(shared) {}
   HttpClient client{io};
   std::string base = "http://127.0.0.1:" + std::to_string(server.listen("127.0.0.1", 0));
 

@@ -98,12 +98,14 @@ TEST(KioskPayments, ARestartedKioskSettlesWhatTheGuestLeftInFlight) {
   struct Case {
     const char* what;
     domain::SimulatedStep step;
+    domain::RecoveryResult recovered;
     CheckStatus status;
     std::vector<std::string> after; // events the recovery makes
   };
-  for (const auto& c : {Case{"approved", domain::SimulatedStep::CRASH_AFTER_APPROVE, CheckStatus::CLOSED,
+  for (const auto& c : {Case{"approved", domain::SimulatedStep::CRASH_AFTER_APPROVE, domain::RecoveryResult::RESOLVED, CheckStatus::CLOSED,
                              {"PAYMENT_CAPTURED", "FISCAL_RECEIPT_ISSUED", "ROUND_SENT", "CHECK_CLOSED"}},
-                        Case{"never reached", domain::SimulatedStep::CRASH_BEFORE_DEVICE, CheckStatus::VOIDED, {"PAYMENT_FAILED", "CHECK_VOIDED"}}}) {
+                        // A device that has no record of any sale cannot prove ours never reached it: staff decide.
+                        Case{"never reached", domain::SimulatedStep::CRASH_BEFORE_DEVICE, domain::RecoveryResult::UNKNOWN, CheckStatus::OPEN, {}}}) {
     KioskFixture f;
     auto& s = f.start();
     s.add(item(fallback::cheeseburgerId));
@@ -118,11 +120,12 @@ TEST(KioskPayments, ARestartedKioskSettlesWhatTheGuestLeftInFlight) {
     auto& restarted = f.start();
     ASSERT_NE(restarted.checkState(checkId), nullptr) << c.what << ": read back from the store";
     const auto before = f.sent.size();
-    EXPECT_EQ(f.recover(), domain::RecoveryResult::RESOLVED) << c.what;
+    EXPECT_EQ(f.recover(), c.recovered) << c.what;
     EXPECT_EQ(restarted.checkState(checkId)->status, c.status) << c.what;
     EXPECT_EQ(f.types(before), c.after) << c.what;
-    EXPECT_FALSE(f.host.disk.contains(kUnsettledKey)) << c.what;
-    EXPECT_EQ(f.recover(), domain::RecoveryResult::NOTHING) << c.what;
+    const bool settled = c.recovered == domain::RecoveryResult::RESOLVED;
+    EXPECT_EQ(f.host.disk.contains(kUnsettledKey), !settled) << c.what << ": kept while the outcome is unknown";
+    EXPECT_EQ(f.recover(), settled ? domain::RecoveryResult::NOTHING : c.recovered) << c.what;
   }
 }
 

@@ -93,34 +93,66 @@ TEST(Outbox, IsOnDiskBeforeItSaysSoAndSurvivesARestartByteForByte) {
   restarted.setUpstream("hub-a");
   EXPECT_EQ(seqs(restarted.nextBatch()), (std::vector<std::int64_t>{2})) << "the same upstream keeps what it accepted";
 
-  host.disk["pos:pos-1:outbox"] = "{not json";
+  host.disk["pos:pos-1:outbox:1"] = "{not json";
   KeyValueStore damagedStore(host);
   damagedStore.load({});
   host.settle();
-  EXPECT_EQ(Outbox(OutboxStorage{damagedStore, "pos:pos-1:outbox"}).pendingCount(), 0u);
+  Outbox damaged(OutboxStorage{damagedStore, "pos:pos-1:outbox"});
+  ASSERT_EQ(damaged.pendingCount(), 1u) << "a damaged record costs only its own entry";
+  EXPECT_EQ(damaged.entries()[0].event.envelope().deviceSeq, 2);
 }
 
-TEST(Outbox, AProcessKilledBetweenItsTwoWritesNeverTakesANumberTwice) {
+// However long the store has been without its hub, taking an event writes that event's record and
+// the number, not the list.
+TEST(Outbox, EachWriteStaysSmallHoweverLongTheList) {
   MapHost host;
   Events made;
   KeyValueStore store(host);
   store.load({});
   host.settle();
-  const OutboxStorage storage{store, "pos:pos-1:outbox", "pos:pos-1:lastDeviceSeq"};
+  Outbox outbox(OutboxStorage{store, "pos:pos-1:outbox", "pos:pos-1:lastDeviceSeq"});
+  outbox.enqueue(made.next());
+  host.settle();
+  const auto first = host.lastWriteBytes;
+  for (int i = 0; i < 2000; ++i) outbox.enqueue(made.next());
+  host.settle();
+  outbox.enqueue(made.next());
+  host.settle();
+  EXPECT_LT(host.lastWriteBytes, first + 64) << "the 2002nd event wrote as much as the first";
+  EXPECT_EQ(host.disk.count("pos:pos-1:outbox:2002"), 1u);
+  EXPECT_EQ(host.disk.at("pos:pos-1:lastDeviceSeq"), "2002");
+}
+
+// A device updated from the version that kept the whole list under one key.
+TEST(Outbox, TheOlderSingleListIsTakenOverAsOneRecordPerEntry) {
+  MapHost host;
+  Events made;
+  const auto one = made.next(), two = made.next();
+  host.disk["pos:pos-1:outbox"] = R"([{"event":)" + one.json() + R"(,"acceptedBy":"hub-a","storeSeq":9},{"event":)" + two.json() +
+                                  R"(,"acceptedBy":null,"storeSeq":null}])";
+  host.disk["pos:pos-1:lastDeviceSeq"] = "1"; // the number lagged behind the list
+  KeyValueStore store(host);
+  store.load({});
+  host.settle();
   {
-    Outbox outbox(storage);
-    outbox.enqueue(made.next());
+    Outbox outbox(OutboxStorage{store, "pos:pos-1:outbox", "pos:pos-1:lastDeviceSeq"});
+    EXPECT_EQ(outbox.pendingCount(), 2u);
+    EXPECT_EQ(outbox.lastDeviceSeq(), 2) << "numbers continue from the larger of the list and the stored number";
     host.settle();
-    outbox.enqueue(made.next());
-    ASSERT_EQ(host.later.size(), 1u) << "one write at a time";
-    host.later.front()();
-    host.later.clear(); // killed before the second write of event 2
   }
+  EXPECT_EQ(host.disk.count("pos:pos-1:outbox"), 0u) << "the list is gone";
   KeyValueStore restartedStore(host);
   restartedStore.load({});
   host.settle();
-  Outbox restarted(OutboxStorage{restartedStore, storage.key, storage.lastDeviceSeqKey});
-  EXPECT_EQ(restarted.pendingCount(), 2u) << "the event itself was on disk";
-  EXPECT_EQ(restarted.lastDeviceSeq(), 2) << "its number continues from the list, though the number's own key still says 1";
-  EXPECT_EQ(host.disk.at("pos:pos-1:lastDeviceSeq"), "1");
+  Outbox restarted(OutboxStorage{restartedStore, "pos:pos-1:outbox", "pos:pos-1:lastDeviceSeq"});
+  ASSERT_EQ(restarted.pendingCount(), 2u);
+  EXPECT_EQ(restarted.entries()[0].event.json(), one.json());
+  EXPECT_EQ(restarted.entries()[0].acceptedBy, "hub-a");
+  EXPECT_EQ(restarted.entries()[0].storeSeq, 9);
+  EXPECT_EQ(restarted.entries()[1].event.json(), two.json());
+  restarted.setUpstream("hub-a");
+  restarted.acknowledge({"hub-a", {{2, 10, false}}, {}, 2});
+  host.settle();
+  EXPECT_EQ(restarted.pendingCount(), 0u);
+  for (const auto& [key, value] : host.disk) EXPECT_FALSE(key.starts_with("pos:pos-1:outbox")) << key << " outlived the watermark";
 }

@@ -66,6 +66,23 @@ TEST(Projection, SkipsAndDuplicatesMoveTheCursorWithoutApplyingTwice) {
   EXPECT_TRUE(projection.errors().empty()) << "a second copy would have been refused as a second opening";
 }
 
+TEST(Projection, LongSkipsMoveTheCursorAtOnceAndAnItemFarBeyondItIsRefused) {
+  Feed feed;
+  Projection projection;
+  projection.receive({{5'000'000'000, std::nullopt, 1}});
+  EXPECT_EQ(projection.cursor(), 0) << "refused, not walked position by position";
+  EXPECT_TRUE(projection.gaps().empty()) << "and not waited for";
+
+  // A skip over a store's busy week, with runs arriving out of order around it.
+  projection.receive({feed.open(2'000'002, "c2"), {2'000'000, std::nullopt, 2}, {2'000'001, std::nullopt, 2'000'001}});
+  EXPECT_EQ(projection.cursor(), 0);
+  EXPECT_EQ(projection.gaps(), (std::vector<Projection::Gap>{{1, 1}}));
+  projection.receive({feed.open(1, "c1")});
+  EXPECT_EQ(projection.cursor(), 2'000'002);
+  EXPECT_NE(projection.get("c1"), nullptr);
+  EXPECT_NE(projection.get("c2"), nullptr);
+}
+
 TEST(Projection, RestoreOnlyIntoAnEmptyProjectionAndResetEmptiesIt) {
   Feed feed;
   Projection projection;

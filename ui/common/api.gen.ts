@@ -54,6 +54,16 @@ export interface BootState {
   error: string;
 }
 
+export interface BridgeState {
+  ok: boolean;
+  message: string;
+  info: unknown;
+}
+
+export interface BridgeStatusData {
+  status: string;
+}
+
 export interface BridgeTest {
   ok: boolean;
   message: string;
@@ -130,7 +140,7 @@ export interface CatalogDisplay {
   version: number;
   categories: Category[];
   products: ProductView[];
-  optionGroups: Record<string, ModifierGroup>;
+  optionGroups: Record<string, OptionGroupView>;
   notes: Record<string, NoteChoices[]>;
   hubUrl: string;
 }
@@ -306,6 +316,12 @@ export interface ConfigData {
   config: Record<string, unknown>;
 }
 
+export interface Connection {
+  config: unknown;
+  info: unknown;
+  status: string;
+}
+
 export interface Courier {
   courierId: string;
   courierName: string;
@@ -342,6 +358,16 @@ export interface DayReport {
   source: 'HUB' | 'LOCAL';
   report: Record<string, unknown>;
   message?: string | null;
+}
+
+export interface DeviceBadge {
+  text: string;
+  level: 'GOOD' | 'WARNING' | 'BAD';
+  tooltip: string;
+}
+
+export interface DeviceBadgeData {
+  badge: DeviceBadge | null;
 }
 
 export interface DeviceSummary {
@@ -396,6 +422,12 @@ export interface IncomingCall {
   line?: unknown | null;
   receivedAt: string;
   seq: number;
+}
+
+export interface InposTerminal {
+  csn: string;
+  name?: string | null;
+  send?: boolean | null;
 }
 
 export interface IssuedVoucher {
@@ -486,28 +518,9 @@ export interface MealCardFirm {
   name: string;
 }
 
-export interface ModifierGroup {
-  id: string;
-  code: string;
-  name: string;
-  minSelect: number;
-  maxSelect: number;
-  freeSelectCount: number;
-  maxQuantityPerOption: number;
-  options: ModifierOption[];
-}
-
-export interface ModifierOption {
-  id: string;
-  code: string;
-  name: string;
-  shortName: string;
-  isDefault: boolean;
-  sortOrder: number;
-  removeName?: string | null;
-  linkedProductId?: string | null;
-  taxCategoryCode?: string | null;
-  kitchenRouteCode?: string | null;
+export interface MemoryPrinted {
+  message: string;
+  text: string;
 }
 
 export interface NoteChoices {
@@ -525,6 +538,31 @@ export interface OptionGroupChoice {
   choices: ChosenOption[];
 }
 
+export interface OptionGroupView {
+  id: string;
+  code: string;
+  name: string;
+  minSelect: number;
+  maxSelect: number;
+  freeSelectCount: number;
+  maxQuantityPerOption: number;
+  options: OptionView[];
+}
+
+export interface OptionView {
+  id: string;
+  code: string;
+  name: string;
+  shortName: string;
+  isDefault: boolean;
+  sortOrder: number;
+  removeName?: string | null;
+  linkedProductId?: string | null;
+  taxCategoryCode?: string | null;
+  kitchenRouteCode?: string | null;
+  priceMinor: number;
+}
+
 export interface OrderedItem {
   productId: string;
   quantity?: number | null;
@@ -538,6 +576,27 @@ export interface ParkedSale {
   label?: string | null;
   at: string;
   byUserId?: string | null;
+}
+
+export interface PavoEntry {
+  serial: string;
+  name?: string | null;
+  send?: boolean | null;
+}
+
+export interface PavoPaired {
+  serial: string;
+  message: string;
+}
+
+export interface PavoPinged {
+  message: string;
+}
+
+export interface PavoState {
+  paired: boolean;
+  serial: string | null;
+  lastSeenAt: string | null;
 }
 
 export interface PayAnswer {
@@ -564,6 +623,7 @@ export interface Payable {
 
 export interface PaymentOptions {
   mealCardFirms: MealCardFirm[];
+  cardsAccepted: boolean;
   tsmMode: 'OFF' | 'CONFIRM' | 'AUTO';
   onDevice: boolean;
 }
@@ -624,8 +684,26 @@ export interface Refusal {
   retryAfterSeconds?: number | null;
 }
 
+export interface ReportText {
+  text: string;
+}
+
+export interface Said {
+  message: string;
+}
+
 export interface SavedCustomer {
   customer: Record<string, unknown>;
+}
+
+export interface SectionProposal {
+  code: string | null;
+  departmentNo: number | null;
+}
+
+export interface Sections {
+  sections: unknown[];
+  proposals: SectionProposal[];
 }
 
 export interface SessionState {
@@ -641,6 +719,12 @@ export interface Settlement {
   check: Check | null;
 }
 
+export interface SetupReply {
+  ok: boolean;
+  message: string;
+  data?: unknown | null;
+}
+
 export interface StaffPerson {
   userId: string;
   fullName: string;
@@ -651,6 +735,64 @@ export interface StaffState {
   enabled: boolean;
   current: StaffPerson | null;
   permissions: string[];
+}
+
+export interface StorageFailure {
+  message: string;
+}
+
+export interface Strip {
+  visible: boolean;
+  summary: string;
+  waiting: StripWaiting[];
+  paid: StripPaid[];
+  extras: StripExtra[];
+  confirmation: StripConfirmation | null;
+}
+
+export interface StripConfirmation {
+  checkId: string;
+  name: string;
+  payments: string;
+  receiptLine: string;
+}
+
+export interface StripExtra {
+  id: string;
+  checkId: string;
+  name: string;
+  source: string;
+  deviceSerial: string | null;
+  receiptNo: string | null;
+  payments: string;
+  totalMinor: number;
+}
+
+export interface StripPaid {
+  checkId: string;
+  name: string;
+  payments: string;
+  receiptLine: string;
+  totalMinor: number;
+  postponed: boolean;
+  failed: string | null;
+}
+
+export interface StripWaiting {
+  checkId: string;
+  name: string;
+  status: string;
+  totalMinor: number;
+}
+
+export interface SummaryReport {
+  report: Record<string, unknown>;
+}
+
+export interface TaxClass {
+  code?: string | null;
+  name: string;
+  rateBp: number;
 }
 
 export interface TaxRow {
@@ -666,6 +808,7 @@ export interface TenderPlan {
   paidBeforeMinor: number;
   remainingMinor: number;
   changeMinor: number;
+  changes: number[];
   shares: number[];
   inFlightMinor: number;
 }
@@ -702,6 +845,7 @@ export interface TicketLine {
   paid: boolean;
   totalMinor: number;
   discountMinor: number;
+  comped: boolean;
 }
 
 export interface TsmReply {
@@ -718,6 +862,11 @@ export interface UpdateCheck {
   ok: boolean;
   update?: boolean | null;
   message: string;
+}
+
+export interface XCopy {
+  text: string;
+  zNo: number | null;
 }
 
 export interface ZTaken {
@@ -752,6 +901,42 @@ export interface Methods {
   'app.window': {
     params: { decorations?: boolean | null; fullScreen?: boolean | null };
     result: null;
+  };
+  'bridge.cardApp': {
+    params: { mealCard?: boolean | null };
+    result: Result<Said>;
+  };
+  'bridge.connection': {
+    params: Record<string, never>;
+    result: Result<Connection>;
+  };
+  'bridge.eruCopy': {
+    params: { slipNo: number; zNo?: number | null; eruNo?: number | null };
+    result: Result<Said>;
+  };
+  'bridge.fiscalMemory': {
+    params: { from: number; to: number; byDate?: boolean | null };
+    result: Result<MemoryPrinted>;
+  };
+  'bridge.saveConnection': {
+    params: { gmp3Address: string; gmp3Port: string; ecrSerialNo: string; footerLines?: string[] | null };
+    result: Done;
+  };
+  'bridge.sections': {
+    params: { classes?: TaxClass[] | null };
+    result: Result<Sections>;
+  };
+  'bridge.status': {
+    params: Record<string, never>;
+    result: Result<BridgeState>;
+  };
+  'bridge.xReportText': {
+    params: Record<string, never>;
+    result: Result<XCopy>;
+  };
+  'bridge.zReportText': {
+    params: { zNo: number };
+    result: Result<ReportText>;
   };
   'catalog.availability': {
     params: Record<string, never>;
@@ -794,7 +979,7 @@ export interface Methods {
     result: Result<LoyaltyBalance>;
   };
   'counter.openDrawer': {
-    params: Record<string, never>;
+    params: { approvingPin?: string | null };
     result: Result<{}>;
   };
   'counter.paymentOptions': {
@@ -824,6 +1009,10 @@ export interface Methods {
   'counter.ticket': {
     params: Record<string, never>;
     result: Result<{ ticket: Ticket | null }>;
+  };
+  'counter.topProducts': {
+    params: { count?: number | null };
+    result: Result<{ productIds: string[] }>;
   };
   'counter.tsmCollect': {
     params: Record<string, never>;
@@ -883,7 +1072,11 @@ export interface Methods {
   };
   'fiscal.badge': {
     params: Record<string, never>;
-    result: Result<{ status: FiscalBadgeStatus | null; serial: string | null; model: string | null }>;
+    result: Result<{ status: FiscalBadgeStatus | null; serial: string | null; model: string | null; cardsAccepted: boolean }>;
+  };
+  'fiscal.deviceBadge': {
+    params: Record<string, never>;
+    result: Result<DeviceBadgeData>;
   };
   'kiosk.add': {
     params: { item: OrderedItem };
@@ -1009,6 +1202,22 @@ export interface Methods {
     params: { cloudUrl: string; code: string; name: string; hubUrl?: string | null };
     result: Done;
   };
+  'pavo.pair': {
+    params: { host?: string | null; port?: number | null };
+    result: Result<PavoPaired>;
+  };
+  'pavo.ping': {
+    params: { host?: string | null; port?: number | null };
+    result: Result<PavoPinged>;
+  };
+  'pavo.status': {
+    params: { host?: string | null; port?: number | null };
+    result: Result<PavoState>;
+  };
+  'reports.summary': {
+    params: { from: string; to?: string | null; scope?: 'DEVICE' | 'STORE' | null };
+    result: Result<SummaryReport>;
+  };
   'session.account': {
     params: { account: AccountRecord };
     result: Result<CheckAnswer>;
@@ -1034,7 +1243,7 @@ export interface Methods {
     result: Result<{ amountMinor: number }>;
   };
   'session.dropOpenPayments': {
-    params: Record<string, never>;
+    params: { approvingPin?: string | null };
     result: Result<CheckAnswer>;
   };
   'session.ensure': {
@@ -1157,23 +1366,86 @@ export interface Methods {
     params: Record<string, never>;
     result: Result<StaffState>;
   };
+  'tsm.confirm': {
+    params: { checkId: string };
+    result: Done;
+  };
+  'tsm.link': {
+    params: Record<string, never>;
+    result: SetupReply;
+  };
+  'tsm.pair': {
+    params: { csn: string };
+    result: SetupReply;
+  };
+  'tsm.pavoAdd': {
+    params: { serial: string; name?: string | null; apiKey?: string | null };
+    result: SetupReply;
+  };
+  'tsm.pavoCheck': {
+    params: { serial: string };
+    result: SetupReply;
+  };
+  'tsm.pavoList': {
+    params: Record<string, never>;
+    result: SetupReply;
+  };
+  'tsm.pavoRemove': {
+    params: { serial: string };
+    result: SetupReply;
+  };
+  'tsm.pavoSave': {
+    params: { terminals: PavoEntry[] };
+    result: SetupReply;
+  };
+  'tsm.postpone': {
+    params: { checkId: string };
+    result: Done;
+  };
+  'tsm.remove': {
+    params: { checkId: string };
+    result: Done;
+  };
+  'tsm.resolveExtra': {
+    params: { id: string; note?: string | null };
+    result: Done;
+  };
+  'tsm.retry': {
+    params: { checkId: string };
+    result: Done;
+  };
+  'tsm.saveDevices': {
+    params: { devices: InposTerminal[] };
+    result: SetupReply;
+  };
+  'tsm.strip': {
+    params: Record<string, never>;
+    result: Result<Strip>;
+  };
+  'tsm.withdraw': {
+    params: { checkId: string };
+    result: Done;
+  };
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'pairing.defaults' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state';
+export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {
   'autoZ.result': Done;
   'availability.changed': AvailabilityEntries | { soldOut: unknown[] };
+  'bridge.status': BridgeStatusData;
   'calls.incoming': { calls: IncomingCall[] };
   'catalog.changed': CatalogChanged;
   'checks.changed': { checkIds: string[] };
   'config.changed': ConfigData;
   'device.reload': Record<string, never>;
-  'fiscal.badge': { status: FiscalBadgeStatus | null };
+  'fiscal.badge': { status: FiscalBadgeStatus | null; cardsAccepted: boolean };
+  'fiscal.deviceBadge': DeviceBadgeData;
   'link.status': LinkStatus;
   'staff.changed': StaffState;
+  'storage.failed': StorageFailure;
   'tsm.results': { results: Done[] };
 }
 

@@ -1,12 +1,14 @@
 import { useState } from 'react';
 import { isPinRefusal, NOT_APPROVED, type ApprovalRequest } from './counterApi';
+import { Dialog } from './Dialog';
 import { PERMISSION_LABELS } from './permissions';
 import { PinPad } from './PinPad';
 import type { Result } from './types';
 
 /**
- * "Müdür onayı": the request's message, the permission in bold and a PIN pad for the approving
- * person. The page never learns who approved; the core writes that into the event.
+ * "Müdür onayı": what is approved (the line, the amount, comp or discount), the request's message,
+ * the permission in bold and a PIN pad for the approving person. It is left only by "Vazgeç" or an
+ * answer. The page never learns who approved; the core writes that into the event.
  */
 export function ApprovalDialog({
   request,
@@ -28,19 +30,24 @@ export function ApprovalDialog({
   };
 
   return (
-    <div className="c-backdrop">
-      <div className="c-dialog" role="dialog" aria-modal="true" aria-label="Müdür onayı">
-        <h2>Müdür onayı</h2>
-        <p>
-          {request.message} <b>{PERMISSION_LABELS[request.permission] ?? request.permission}</b> için yetkili PIN'i girin.
+    <Dialog
+      label="Müdür onayı"
+      title="Müdür onayı"
+      actions={
+        <button type="button" disabled={busy} onClick={() => onDone({ ok: false, message: NOT_APPROVED })}>
+          Vazgeç
+        </button>
+      }
+    >
+      {request.subject && (
+        <p className="c-approval-subject" data-testid="approval-subject">
+          {request.subject}
         </p>
-        <PinPad onSubmit={submit} busy={busy} error={error} />
-        <div className="c-dialog-actions">
-          <button type="button" disabled={busy} onClick={() => onDone({ ok: false, message: NOT_APPROVED })}>
-            Vazgeç
-          </button>
-        </div>
-      </div>
-    </div>
+      )}
+      <p>
+        {request.message} <b>{PERMISSION_LABELS[request.permission] ?? request.permission}</b> için yetkili PIN'i girin.
+      </p>
+      <PinPad onSubmit={submit} busy={busy} error={error} />
+    </Dialog>
   );
 }

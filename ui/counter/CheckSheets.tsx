@@ -1,18 +1,20 @@
 import { useState } from 'react';
+import type { MethodName, ParamsOf } from '../common/api.gen';
 import type { Actions } from './actions';
 import { CHECK_DISCOUNT_PERCENTS, CHECK_DISCOUNT_REASON, NOTE_PHRASES } from './checkLabels';
+import { paramsOf, type Answer } from './counterApi';
+import { Dialog } from './Dialog';
 import { DiscountPicker, type DiscountChoice } from './DiscountPicker';
+import { money } from './format';
 import { appendPhrase } from './notes';
 import type { Ticket } from './ticketTypes';
-import type { MethodName, ParamsOf } from '../common/api.gen';
-import { paramsOf } from './counterApi';
 
 export type CheckSheetKind = 'discount' | 'note' | 'park';
 
 const NOTE_MAX = 200;
 const PARK_LABEL_MAX = 60;
 
-/** The check's own sheets: a discount on the whole check, its note, and parking it. */
+/** The check's own sheets, as dialogs: a discount on the whole check, its note, and parking it. */
 export function CheckSheet({
   kind,
   actions,
@@ -30,28 +32,44 @@ export function CheckSheet({
   const customerName = typeof check.customer?.fullName === 'string' ? check.customer.fullName : '';
   const [label, setLabel] = useState((check.pickupName ?? customerName).slice(0, PARK_LABEL_MAX));
 
-  const act = async <M extends MethodName>(method: M, params: ParamsOf<M>, okText: () => string) => {
+  const act = async <M extends MethodName>(method: M, params: ParamsOf<M>, okText: (result: Answer<M>) => string, subject?: string) => {
     setBusy(true);
-    const result = await actions.run(method, ...paramsOf<M>(params));
+    const result = await actions.about(subject).run(method, ...paramsOf<M>(params));
     setBusy(false);
     if (result.ok) {
-      actions.notify('ok', okText());
+      actions.notify('ok', okText(result));
       onClose();
     }
   };
 
-  const discount = (choice: DiscountChoice) => act('session.discount', { ...choice }, () => 'Adisyona indirim uygulandı');
+  const discount = (choice: DiscountChoice, amountMinor: number) =>
+    act('session.discount', { ...choice }, () => 'Adisyona indirim uygulandı', `Adisyon #${check.displayNumber} · İndirim −${money(amountMinor)}`);
+  const amountOff = async (size: ParamsOf<'session.discountAmount'>) => {
+    const answer = await actions.read('session.discountAmount', size);
+    return answer.ok ? answer.amountMinor : null;
+  };
+  const title = kind === 'discount' ? 'Adisyona indirim' : kind === 'park' ? 'Müşteriyi beklet' : check.tableId ? 'Masa notu' : 'Adisyon notu';
 
   return (
-    <div className="c-sheet" role="region" aria-label={kind === 'discount' ? 'Adisyona indirim' : kind === 'park' ? 'Müşteriyi beklet' : 'Adisyon notu'}>
-      <div className="c-sheet-head">
-        <b>{kind === 'discount' ? 'Adisyona indirim' : kind === 'park' ? 'Müşteriyi beklet' : check.tableId ? 'Masa notu' : 'Adisyon notu'}</b>
+    <Dialog
+      label={kind === 'note' ? 'Adisyon notu' : title}
+      title={title}
+      onDismiss={onClose}
+      actions={
         <button type="button" onClick={onClose}>
           Vazgeç
         </button>
-      </div>
+      }
+    >
       {kind === 'discount' && (
-        <DiscountPicker percents={CHECK_DISCOUNT_PERCENTS} fixedReason={CHECK_DISCOUNT_REASON} withAmount={false} busy={busy} onApply={(choice) => void discount(choice)} />
+        <DiscountPicker
+          percents={CHECK_DISCOUNT_PERCENTS}
+          fixedReason={CHECK_DISCOUNT_REASON}
+          withAmount={false}
+          busy={busy}
+          preview={amountOff}
+          onApply={(choice, amount) => void discount(choice, amount)}
+        />
       )}
       {kind === 'note' && (
         <>
@@ -105,6 +123,6 @@ export function CheckSheet({
           </button>
         </form>
       )}
-    </div>
+    </Dialog>
   );
 }

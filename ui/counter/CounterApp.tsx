@@ -1,18 +1,20 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { createActions } from './actions';
 import { ApprovalDialog } from './ApprovalDialog';
 import { CallCards } from './CallCards';
+import type { LastSale } from './EmptyTicket';
 import { mergeCalls, type IncomingCall } from './calls';
 import { request, type ApprovalRequest, type CounterBridge } from './counterApi';
 import { Header } from './Header';
 import { useNotice } from './notice';
 import { PaymentView } from './PaymentView';
-import { awaitsCash } from './ProductSide';
+import { awaitsCash } from './checkLabels';
 import { SaleSection } from './SaleSection';
 import { SECTIONS, visibleSections, type SectionId } from './sections';
 import { SignInView } from './SignInView';
 import type { Result } from './types';
 import { useCounterData } from './useCounterData';
+import { useSaleGrid } from './useSaleGrid';
 import './counter.css';
 
 interface PendingApproval {
@@ -28,12 +30,21 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
   const [section, setSection] = useState<SectionId | 'pay'>('sell');
   const [now, setNow] = useState(() => new Date());
   const [calls, setCalls] = useState<IncomingCall[]>([]);
+  const [lastSale, setLastSale] = useState<LastSale | null>(null);
 
   const ask = useCallback(
     (req: ApprovalRequest) => new Promise<Result<Record<string, unknown>>>((resolve) => setApproval({ request: req, resolve })),
     [],
   );
   const actions = useMemo(() => createActions(bridge, ask, notify, refreshTicket), [bridge, ask, notify, refreshTicket]);
+  const grid = useSaleGrid(actions, data.loaded && data.ticket === null);
+
+  // The last sale's change stays on screen until the next sale starts.
+  const hadTicket = useRef(false);
+  useEffect(() => {
+    if (data.ticket && !hadTicket.current) setLastSale(null);
+    hadTicket.current = data.ticket !== null;
+  }, [data.ticket]);
 
   useEffect(() => {
     const timer = setInterval(() => setNow(new Date()), 1000);
@@ -45,6 +56,12 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
     void request(bridge, 'staff.approvals', { offered: true });
     return () => void request(bridge, 'staff.approvals', { offered: false });
   }, [bridge]);
+
+  // The core could not write to the device's disk: staff must hear of it at once.
+  useEffect(
+    () => bridge.subscribe('storage.failed', (data) => notify('bad', (data as { message: string }).message)),
+    [bridge, notify],
+  );
 
   // The automatic Z report tells its outcome as a notice, from the core or as a window event.
   useEffect(() => {
@@ -144,9 +161,25 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
         link={data.link}
       />
       <div className="c-body">
-        {section === 'sell' && <SaleSection actions={actions} data={data} now={now} onPay={() => void openPayment()} />}
+        {section === 'sell' && (
+          <SaleSection
+            actions={actions}
+            data={data}
+            now={now}
+            grid={grid}
+            lastSale={lastSale}
+            onAdded={() => setLastSale(null)}
+            onPay={() => void openPayment()}
+          />
+        )}
         {section === 'pay' && data.ticket && (
-          <PaymentView actions={actions} ticket={data.ticket} config={data.config} onClose={() => setSection('sell')} />
+          <PaymentView
+            actions={actions}
+            ticket={data.ticket}
+            config={data.config}
+            onPaid={setLastSale}
+            onClose={() => setSection('sell')}
+          />
         )}
         {section === 'pay' && !data.ticket && <SectionBack onBack={() => setSection('sell')} />}
         {section !== 'sell' && section !== 'pay' && (
@@ -162,11 +195,13 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
         onDismiss={(seq) => setCalls((held) => held.filter((call) => call.seq !== seq))}
         onOpened={() => setSection('sell')}
       />
-      {notice && (
-        <div key={notice.serial} className={`c-notice c-notice-${notice.kind}`} role="status" data-kind={notice.kind}>
-          {notice.text}
-        </div>
-      )}
+      <footer className="c-statusbar">
+        {notice && (
+          <div key={notice.serial} className={`c-notice c-notice-${notice.kind}`} role="status" data-kind={notice.kind}>
+            {notice.text}
+          </div>
+        )}
+      </footer>
       {approval && (
         <ApprovalDialog
           request={approval.request}

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Actions } from './actions';
 import { accountBalance, addressButton, maskPhone, normalisePhone, type Account, type Customer } from './customers';
+import { Dialog } from './Dialog';
 import { money } from './format';
 
 interface Found {
@@ -73,9 +74,7 @@ export function CustomerDialog({
   const accounts = found?.accounts ?? [];
   const customers = accountsOnly ? [] : (found?.customers ?? []);
   return (
-    <div className="c-backdrop">
-      <div className="c-dialog c-dialog-wide" role="dialog" aria-modal="true" aria-label={title}>
-        <h2>{title}</h2>
+    <Dialog label={title} title={title} wide onDismiss={onCancel}>
         <label className="c-field">
           Telefon ya da ad
           <input autoFocus value={text} onChange={(event) => setText(event.target.value)} />
@@ -139,8 +138,7 @@ export function CustomerDialog({
             </button>
           )}
         </div>
-      </div>
-    </div>
+    </Dialog>
   );
 }
 
@@ -188,9 +186,7 @@ function NewCustomer({
   };
 
   return (
-    <div className="c-backdrop">
-      <div className="c-dialog" role="dialog" aria-modal="true" aria-label="Yeni müşteri">
-        <h2>Yeni müşteri</h2>
+    <Dialog label="Yeni müşteri" title="Yeni müşteri" onDismiss={onCancel} onConfirm={() => ready && !busy && void save()}>
         <label className="c-field">
           Ad soyad
           <input autoFocus value={fullName} maxLength={120} onChange={(event) => setFullName(event.target.value)} />
@@ -220,7 +216,6 @@ function NewCustomer({
             {busy ? 'Kaydediliyor…' : 'Kaydet'}
           </button>
         </div>
-      </div>
-    </div>
+    </Dialog>
   );
 }

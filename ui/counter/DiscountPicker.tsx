@@ -1,6 +1,6 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { DISCOUNT_REASONS } from './checkLabels';
-import { parseMoneyText } from './format';
+import { money, parseMoneyText } from './format';
 
 export interface DiscountChoice {
   percentBp?: number;
@@ -8,24 +8,46 @@ export interface DiscountChoice {
   reasonCode: string;
 }
 
-/** Reason chips, percentage buttons and an amount with "Uygula"; each applies with the reason. */
+type Size = { percentBp: number } | { amountMinor: number };
+
+/**
+ * Reason chips (none chosen until the cashier chooses), percentage buttons or a typed amount; the
+ * amount it takes off, as the core works it out, is shown before "Uygula" applies it.
+ */
 export function DiscountPicker({
   percents,
   fixedReason,
   withAmount,
   busy,
+  preview,
   onApply,
 }: {
   percents: number[];
   fixedReason?: string;
   withAmount: boolean;
   busy: boolean;
-  onApply: (choice: DiscountChoice) => void;
+  /** What `size` takes off now; null when it cannot be worked out. */
+  preview: (size: Size) => Promise<number | null>;
+  onApply: (choice: DiscountChoice, amountMinor: number) => void;
 }) {
-  const [reason, setReason] = useState(DISCOUNT_REASONS[0]);
+  const [reason, setReason] = useState<string | null>(fixedReason ?? null);
+  const [size, setSize] = useState<Size | null>(null);
   const [amountText, setAmountText] = useState('');
-  const amountMinor = parseMoneyText(amountText);
-  const reasonCode = fixedReason ?? reason;
+  const [off, setOff] = useState<number | null>(null);
+  const ask = useRef(preview);
+  ask.current = preview;
+
+  useEffect(() => {
+    let live = true;
+    setOff(null);
+    if (size) void ask.current(size).then((amount) => live && setOff(amount));
+    return () => {
+      live = false;
+    };
+  }, [size]);
+
+  const chosenPercent = size && 'percentBp' in size ? size.percentBp : null;
+  const ready = reason !== null && size !== null && off !== null && off > 0 && !busy;
   return (
     <div className="c-discount">
       {!fixedReason && (
@@ -39,28 +61,45 @@ export function DiscountPicker({
       )}
       <div className="c-row">
         {percents.map((percent) => (
-          <button key={percent} type="button" disabled={busy} onClick={() => onApply({ percentBp: percent * 100, reasonCode })}>
+          <button
+            key={percent}
+            type="button"
+            aria-pressed={chosenPercent === percent * 100}
+            className={chosenPercent === percent * 100 ? 'c-chip c-chip-on' : 'c-chip'}
+            onClick={() => setSize({ percentBp: percent * 100 })}
+          >
             %{percent}
           </button>
         ))}
       </div>
       {withAmount && (
-        <form
-          className="c-row"
-          onSubmit={(event) => {
-            event.preventDefault();
-            if (amountMinor !== null && amountMinor > 0) onApply({ amountMinor, reasonCode });
-          }}
-        >
-          <label className="c-field">
-            Tutar (₺)
-            <input inputMode="decimal" value={amountText} onChange={(event) => setAmountText(event.target.value)} />
-          </label>
-          <button type="submit" disabled={busy || amountMinor === null || amountMinor <= 0}>
-            Uygula
-          </button>
-        </form>
+        <label className="c-field">
+          Tutar (₺)
+          <input
+            inputMode="decimal"
+            value={amountText}
+            onChange={(event) => {
+              setAmountText(event.target.value);
+              const minor = parseMoneyText(event.target.value);
+              setSize(minor !== null && minor > 0 ? { amountMinor: minor } : null);
+            }}
+          />
+        </label>
       )}
+      <div className="c-row">
+        <output className="c-discount-off" data-testid="discount-off">
+          {size === null ? 'Oran ya da tutar seçin.' : off === null ? '…' : `İndirim: −${money(off)}`}
+        </output>
+        {reason === null && <span className="c-muted">Neden seçin.</span>}
+        <button
+          type="button"
+          className="c-primary"
+          disabled={!ready}
+          onClick={() => size && reason && off !== null && onApply({ ...size, reasonCode: reason }, off)}
+        >
+          Uygula
+        </button>
+      </div>
     </div>
   );
 }

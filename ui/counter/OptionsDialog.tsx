@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState } from 'react';
 import type { OrderedItem } from '../common/api.gen';
 import type { Actions } from './actions';
 import type { CatalogDisplay, ProductView } from './catalogTypes';
+import { Dialog } from './Dialog';
 import { money } from './format';
 import { NoteChips } from './NoteChips';
 import { blocksOf, groupRule, initialChoices, missingGroups, tapOption, toSelections } from './optionChoice';
@@ -51,41 +52,62 @@ export function OptionsDialog({
   }, [actions, item]);
 
   const noteGroups = catalog.notes?.[product.id] ?? [];
+  const ready = missing.length === 0 && preview !== null && preview !== undefined;
+  const add = () => {
+    if (ready) onAdd(item);
+  };
   return (
-    <div className="c-backdrop">
-      <div className="c-dialog c-dialog-wide" role="dialog" aria-modal="true" aria-label={product.name}>
-        <h2>{product.name}</h2>
-        <div className="c-option-blocks">
-          {blocks.map((block) => {
-            const chosen = choices[block.key] ?? [];
-            return (
-              <fieldset key={block.key} className="c-option-block" style={{ marginLeft: `${block.depth * 1.5}rem` }}>
-                <legend>
-                  {block.under ? `${block.under.name} · ${block.group.name}` : block.group.name}
-                  {groupRule(block.min, block.max)}
-                </legend>
-                {block.group.options.map((option) => {
-                  const on = chosen.includes(option.id);
-                  const label = block.under && option.isDefault && !on ? `${option.name} yok` : option.name;
-                  return (
-                    <button
-                      key={option.id}
-                      type="button"
-                      className={on ? 'c-chip c-chip-on' : 'c-chip'}
-                      aria-pressed={on}
-                      onClick={() => setChoices((held) => tapOption(catalog, held, block, option))}
-                    >
-                      {label}
-                      {option.isDefault && !option.linkedProductId && block.max > 1 && <small> içinde</small>}
-                    </button>
-                  );
-                })}
-              </fieldset>
-            );
-          })}
-        </div>
-        <NoteChips groups={noteGroups} note={note} max={NOTE_MAX} onChange={setNote} />
-        <label className="c-field">
+    <Dialog
+      label={product.name}
+      title={product.name}
+      wide
+      onDismiss={onCancel}
+      onConfirm={add}
+      actions={
+        <>
+          {missing.length > 0 && <p className="c-alert c-missing">Seçin: {missing.join(', ')}</p>}
+          <button type="button" onClick={onCancel}>
+            Vazgeç
+          </button>
+          <button type="button" className="c-primary" disabled={!ready} onClick={add}>
+            Ekle{preview !== null && preview !== undefined ? ` · ${money(preview)}` : ''}
+          </button>
+        </>
+      }
+    >
+      <div className="c-option-blocks">
+        {blocks.map((block) => {
+          const chosen = choices[block.key] ?? [];
+          return (
+            <fieldset key={block.key} className="c-option-block" style={{ marginLeft: `${block.depth * 1.5}rem` }}>
+              <legend>
+                {block.under ? `${block.under.name} · ${block.group.name}` : block.group.name}
+                {groupRule(block.min, block.max, block.group.freeSelectCount ?? 0)}
+              </legend>
+              {block.group.options.map((option) => {
+                const on = chosen.includes(option.id);
+                const label = block.under && option.isDefault && !on ? `${option.name} yok` : option.name;
+                return (
+                  <button
+                    key={option.id}
+                    type="button"
+                    className={on ? 'c-chip c-chip-on' : 'c-chip'}
+                    aria-pressed={on}
+                    onClick={() => setChoices((held) => tapOption(catalog, held, block, option))}
+                  >
+                    {label}
+                    {(option.priceMinor ?? 0) > 0 && <small className="c-option-price"> +{money(option.priceMinor ?? 0)}</small>}
+                    {option.isDefault && !option.linkedProductId && block.max > 1 && <small> içinde</small>}
+                  </button>
+                );
+              })}
+            </fieldset>
+          );
+        })}
+      </div>
+      <NoteChips groups={noteGroups} note={note} max={NOTE_MAX} onChange={setNote} />
+      <div className="c-row">
+        <label className="c-field c-grow">
           Not (mutfağa gider)
           <input value={note} maxLength={NOTE_MAX} onChange={(event) => setNote(event.target.value)} />
         </label>
@@ -98,16 +120,7 @@ export function OptionsDialog({
             +
           </button>
         </div>
-        {missing.length > 0 && <p className="c-alert">Seçin: {missing.join(', ')}</p>}
-        <div className="c-dialog-actions">
-          <button type="button" onClick={onCancel}>
-            Vazgeç
-          </button>
-          <button type="button" className="c-primary" disabled={missing.length > 0 || preview === null || preview === undefined} onClick={() => onAdd(item)}>
-            Ekle{preview !== null && preview !== undefined ? ` · ${money(preview)}` : ''}
-          </button>
-        </div>
       </div>
-    </div>
+    </Dialog>
   );
 }

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { Dialog } from './Dialog';
 
 const CHOICES: { label: string; minutes: number }[] = [
   { label: 'Şimdi', minutes: 0 },
@@ -20,38 +21,39 @@ export function PickupDialog({
 }) {
   const [at, setAt] = useState('');
   return (
-    <div className="c-backdrop">
-      <div className="c-dialog" role="dialog" aria-modal="true" aria-label={`Gel-al · ${name}`}>
-        <h2>Gel-al · {name}</h2>
-        <p>Müşteri siparişi ne zaman alacak?</p>
-        <div className="c-row">
-          {CHOICES.map((choice) => (
-            <button key={choice.minutes} type="button" className="c-chip" onClick={() => onChoose({ minutes: choice.minutes })}>
-              {choice.label}
-            </button>
-          ))}
-        </div>
-        <form
-          className="c-row"
-          onSubmit={(event) => {
-            event.preventDefault();
-            if (at) onChoose({ at });
-          }}
-        >
-          <label className="c-field">
-            Bu saatte
-            <input type="time" value={at} onChange={(event) => setAt(event.target.value)} />
-          </label>
-          <button type="submit" disabled={!at}>
-            Tamam
+    <Dialog
+      label={`Gel-al · ${name}`}
+      title={`Gel-al · ${name}`}
+      onDismiss={onCancel}
+      actions={
+        <button type="button" onClick={onCancel}>
+          Vazgeç
+        </button>
+      }
+    >
+      <p>Müşteri siparişi ne zaman alacak?</p>
+      <div className="c-row">
+        {CHOICES.map((choice) => (
+          <button key={choice.minutes} type="button" className="c-chip" onClick={() => onChoose({ minutes: choice.minutes })}>
+            {choice.label}
           </button>
-        </form>
-        <div className="c-dialog-actions">
-          <button type="button" onClick={onCancel}>
-            Vazgeç
-          </button>
-        </div>
+        ))}
       </div>
-    </div>
+      <form
+        className="c-row"
+        onSubmit={(event) => {
+          event.preventDefault();
+          if (at) onChoose({ at });
+        }}
+      >
+        <label className="c-field">
+          Bu saatte
+          <input type="time" value={at} onChange={(event) => setAt(event.target.value)} />
+        </label>
+        <button type="submit" disabled={!at}>
+          Tamam
+        </button>
+      </form>
+    </Dialog>
   );
 }

@@ -1,108 +1,76 @@
-import { useState } from 'react';
-import type { OrderedItem } from '../common/api.gen';
+import { useRef, useState } from 'react';
+import { useScanFocus } from '../common/scanFocus';
 import type { Actions } from './actions';
-import type { CatalogDisplay, ProductView } from './catalogTypes';
-import { isCashQrText, productsOf, searchProducts, shownCategories, tapKind, tileTag } from './catalogView';
-import { money } from './format';
+import type { CatalogDisplay } from './catalogTypes';
+import { productsOf, searchProducts, shownCategories } from './catalogView';
 import { OptionsDialog } from './OptionsDialog';
+import { ProductGrid } from './ProductGrid';
 import { QuantityDialog } from './QuantityDialog';
 import type { Ticket } from './ticketTypes';
+import { useProductTaps } from './useProductTaps';
+import { TOP_PAGE } from './useSaleGrid';
 
-const QR_REFUSED =
-  'Elde açık bir adisyon var. Önce onu ödeyin ya da "Beklet" / "Kapat" ile kenara alın, sonra QR\'ı okutun.';
-
-/** A current kiosk order that waits for cash at the counter. */
-export function awaitsCash(ticket: Ticket | null): boolean {
-  return ticket !== null && ticket.check.status === 'AWAITING_CASH_PAYMENT';
+export interface GridPage {
+  page: string | null;
+  setPage: (page: string) => void;
+  topIds: string[];
 }
 
-/** Categories, search and the product tiles; a tap or a scanned code puts products on the check. */
+/**
+ * Categories (after the quick page of the products sold most), search and the product tiles; a
+ * tap or a scanned code puts products on the check. Scans always reach the search field.
+ */
 export function ProductSide({
   actions,
   catalog,
   hiddenCategories,
   ticket,
+  grid,
+  onAdded,
 }: {
   actions: Actions;
   catalog: CatalogDisplay;
   hiddenCategories: readonly string[];
   ticket: Ticket | null;
+  grid: GridPage;
+  onAdded: () => void;
 }) {
   const categories = shownCategories(catalog.categories, hiddenCategories);
-  const [categoryId, setCategoryId] = useState(categories[0]?.id ?? '');
   const [search, setSearch] = useState('');
-  const [dialog, setDialog] = useState<{ kind: 'QUANTITY' | 'OPTIONS'; product: ProductView } | null>(null);
+  const field = useRef<HTMLInputElement>(null);
+  const taps = useProductTaps(actions, catalog, ticket, onAdded);
+  const top = grid.topIds.flatMap((id) => catalog.products.filter((product) => product.id === id));
 
-  const category = categories.find((c) => c.id === categoryId) ?? categories[0];
-  const listed = search.trim() !== '' ? searchProducts(catalog.products, search) : productsOf(catalog, category);
-
-  const addItem = (item: OrderedItem) => actions.run('session.addItem', { item });
-
-  const tap = (product: ProductView) => {
-    switch (tapKind(product)) {
-      case 'SOLD_OUT':
-        actions.notify('bad', `${product.name} tükendi`);
-        return;
-      case 'QUANTITY':
-      case 'OPTIONS':
-        setDialog({ kind: tapKind(product) as 'QUANTITY' | 'OPTIONS', product });
-        return;
-      case 'ADD':
-        void addItem({ productId: product.id, quantity: 1 });
-    }
-  };
-
-  const scanQr = async (text: string) => {
-    if (ticket && !awaitsCash(ticket) && ticket.lines.length > 0) {
-      actions.notify('bad', QR_REFUSED);
-      return;
-    }
-    await actions.quiet('session.release');
-    const scanned = await actions.quiet('session.scan', { text });
-    if (scanned.ok) {
-      const number = scanned.check?.displayNumber;
-      actions.notify('ok', scanned.mode === 'REBUILT' ? `Kiosk siparişi #${number} QR'dan kuruldu (hub'da bulunamadı)` : `Kiosk siparişi #${number}`);
-    } else {
-      actions.notify('bad', scanned.code === 'QR_EXPIRED' ? 'Fişin süresi dolmuş. Müşteri kioskta yeniden sipariş vermeli.' : scanned.message);
-    }
-  };
-
-  const submit = async () => {
-    const text = search.trim();
-    if (text === '') return;
+  const submit = async (text: string) => {
     setSearch('');
-    if (isCashQrText(text)) return scanQr(text);
-    const resolved = await actions.read(
-      'session.resolveCode',
-      { text },
-    );
-    const found = resolved.ok ? catalog.products.find((p) => p.id === resolved.productId) : undefined;
-    if (resolved.ok && found && (resolved.labelAmountMinor !== null || resolved.quantityMilli !== null)) {
-      await addItem({
-        productId: found.id,
-        quantity: 1,
-        ...(resolved.quantityMilli !== null ? { quantityMilli: resolved.quantityMilli } : {}),
-        ...(resolved.labelAmountMinor !== null ? { labelAmountMinor: resolved.labelAmountMinor } : {}),
-      });
-    } else if (found) {
-      tap(found);
-    } else {
-      const matches = searchProducts(catalog.products, text);
-      if (matches.length === 1) tap(matches[0]);
-      else actions.notify('bad', resolved.ok ? 'Ürün bulunamadı.' : resolved.message);
-    }
+    if (!(await taps.submit(text))) return;
+    // The matches stay listed; the next scan replaces the text instead of adding to it.
+    setSearch(text);
+    requestAnimationFrame(() => field.current?.select());
   };
+  useScanFocus(field, taps.dialog === null, (key) => {
+    if (key === 'Enter') void submit(field.current?.value ?? search);
+    else setSearch((held) => held + key);
+  });
 
+  const page = grid.page ?? (top.length > 0 ? TOP_PAGE : (categories[0]?.id ?? ''));
+  const category = categories.find((c) => c.id === page) ?? categories[0];
+  const searching = search.trim() !== '';
+  const listed = searching ? searchProducts(catalog.products, search) : page === TOP_PAGE && top.length > 0 ? top : productsOf(catalog, category);
+  const shownPage = page === TOP_PAGE && top.length > 0 ? TOP_PAGE : category?.id;
+
+  const weighing = taps.dialog?.kind === 'QUANTITY' ? taps.dialog.product : null;
   return (
     <section className="c-products">
       <form
         className="c-search"
         onSubmit={(event) => {
           event.preventDefault();
-          void submit();
+          void submit(search);
         }}
       >
         <input
+          ref={field}
           type="search"
           value={search}
           aria-label="Ürün ara"
@@ -110,49 +78,35 @@ export function ProductSide({
           onChange={(event) => setSearch(event.target.value)}
         />
       </form>
-      {search.trim() === '' && (
+      {!searching && (
         <nav className="c-categories" aria-label="Kategoriler">
+          {top.length > 0 && (
+            <button type="button" className={shownPage === TOP_PAGE ? 'c-chip c-chip-on' : 'c-chip'} onClick={() => grid.setPage(TOP_PAGE)}>
+              Çok satanlar
+            </button>
+          )}
           {categories.map((c) => (
-            <button key={c.id} type="button" className={c.id === category?.id ? 'c-chip c-chip-on' : 'c-chip'} onClick={() => setCategoryId(c.id)}>
+            <button key={c.id} type="button" className={c.id === shownPage ? 'c-chip c-chip-on' : 'c-chip'} onClick={() => grid.setPage(c.id)}>
               {c.name}
             </button>
           ))}
         </nav>
       )}
-      <div className="c-grid">
-        {listed.map((product) => (
-          <button key={product.id} type="button" className="c-tile" disabled={!product.orderable} onClick={() => tap(product)} aria-label={product.name}>
-            <span className="c-tile-name">{product.name}</span>
-            <span className="c-tile-price">
-              {product.priceMinor === null ? '—' : money(product.priceMinor)}
-              {product.soldBy === 'WEIGHT' ? ' /kg' : ''}
-            </span>
-            {tileTag(product) && <span className="c-tile-tag">{tileTag(product)}</span>}
-          </button>
-        ))}
-        {listed.length === 0 && <p className="c-muted">{search.trim() !== '' ? 'Eşleşen ürün yok.' : 'Bu kategoride ürün yok.'}</p>}
-      </div>
-      {dialog?.kind === 'QUANTITY' && (
+      <ProductGrid
+        products={listed}
+        empty={searching ? 'Eşleşen ürün yok.' : 'Bu kategoride ürün yok.'}
+        onTap={taps.tap}
+        onLong={taps.longPress}
+      />
+      {weighing && (
         <QuantityDialog
-          product={dialog.product}
-          onAdd={(quantityMilli) => {
-            setDialog(null);
-            void addItem({ productId: dialog.product.id, quantity: 1, quantityMilli });
-          }}
-          onCancel={() => setDialog(null)}
+          product={weighing}
+          onAdd={(quantityMilli) => taps.addFromDialog({ productId: weighing.id, quantity: 1, quantityMilli })}
+          onCancel={taps.closeDialog}
         />
       )}
-      {dialog?.kind === 'OPTIONS' && (
-        <OptionsDialog
-          actions={actions}
-          catalog={catalog}
-          product={dialog.product}
-          onAdd={(item) => {
-            setDialog(null);
-            void addItem(item);
-          }}
-          onCancel={() => setDialog(null)}
-        />
+      {taps.dialog?.kind === 'OPTIONS' && (
+        <OptionsDialog actions={actions} catalog={catalog} product={taps.dialog.product} onAdd={taps.addFromDialog} onCancel={taps.closeDialog} />
       )}
     </section>
   );

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import type { ProductView } from './catalogTypes';
+import { Dialog } from './Dialog';
 import { parseQuantityMilli } from './format';
 
 /** A weight in kg or a count for products sold that way. */
@@ -15,24 +16,31 @@ export function QuantityDialog({
   const [text, setText] = useState('');
   const label = product.soldBy === 'WEIGHT' ? 'Ağırlık (kg)' : 'Adet';
   const quantityMilli = parseQuantityMilli(text, product.soldBy === 'COUNT');
+  const add = () => {
+    if (quantityMilli !== null) onAdd(quantityMilli);
+  };
   return (
-    <div className="c-backdrop">
-      <div className="c-dialog" role="dialog" aria-modal="true" aria-label={product.name}>
-        <h2>{product.name}</h2>
-        <label className="c-field">
-          {label}
-          <input inputMode="decimal" autoFocus value={text} onChange={(event) => setText(event.target.value)} />
-        </label>
-        <p className="c-muted">Terazi etiketini okutursanız ağırlık etiketten alınır.</p>
-        <div className="c-dialog-actions">
+    <Dialog
+      label={product.name}
+      title={product.name}
+      onDismiss={onCancel}
+      onConfirm={add}
+      actions={
+        <>
           <button type="button" onClick={onCancel}>
             Vazgeç
           </button>
-          <button type="button" className="c-primary" disabled={quantityMilli === null} onClick={() => quantityMilli && onAdd(quantityMilli)}>
+          <button type="button" className="c-primary" disabled={quantityMilli === null} onClick={add}>
             Ekle
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      <label className="c-field">
+        {label}
+        <input inputMode="decimal" autoFocus value={text} onChange={(event) => setText(event.target.value)} />
+      </label>
+      <p className="c-muted">Terazi etiketini okutursanız ağırlık etiketten alınır.</p>
+    </Dialog>
   );
 }

@@ -16,11 +16,14 @@ export interface Actions {
   /** A read that changes nothing. */
   read<M extends MethodName>(method: M, ...params: ParamsArgs<M>): Promise<Answer<M>>;
   refresh(): Promise<void>;
+  /** The same actions, whose approval dialog names `subject`: what is approved ("Kaşarlı Tost · İndirim 15,00 ₺"). */
+  about(subject: string | undefined): Actions;
 }
 
-export function createActions(bridge: CounterBridge, ask: AskApproval, notify: Notify, refresh: () => Promise<void>): Actions {
+export function createActions(bridge: CounterBridge, ask: AskApproval, notify: Notify, refresh: () => Promise<void>, subject?: string): Actions {
+  const askAbout: AskApproval = subject === undefined ? ask : (request) => ask({ ...request, subject });
   const quiet = async <M extends MethodName>(method: M, ...params: ParamsArgs<M>) => {
-    const result = await guarded(bridge, ask, method, ...params);
+    const result = await guarded(bridge, askAbout, method, ...params);
     await refresh();
     return result;
   };
@@ -35,5 +38,6 @@ export function createActions(bridge: CounterBridge, ask: AskApproval, notify: N
     },
     read: (method, ...params) => request(bridge, method, ...params),
     refresh,
+    about: (named) => createActions(bridge, ask, notify, refresh, named),
   };
 }

@@ -3,8 +3,8 @@ export type {
   CatalogDisplay,
   Category as CategoryView,
   GroupRef,
-  ModifierGroup as OptionGroupView,
-  ModifierOption as OptionView,
+  OptionGroupView,
+  OptionView,
   NoteChoices as NoteGroupView,
   ProductView,
 } from '../common/api.gen';

@@ -33,3 +33,8 @@ export const NOTE_PHRASES = ['Doğum günü', 'Alerji var', 'Acelesi var', 'Çoc
 export function checkTitle(check: Check, tableName: string | null): string {
   return check.pickupName ?? tableName ?? `Adisyon #${check.displayNumber}`;
 }
+
+/** A current kiosk order that waits for cash at the counter. */
+export function awaitsCash(ticket: { check: Pick<Check, 'status'> } | null): boolean {
+  return ticket !== null && ticket.check.status === 'AWAITING_CASH_PAYMENT';
+}

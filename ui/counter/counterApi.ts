@@ -24,6 +24,8 @@ export const NOT_APPROVED = 'İşlem onaylanmadı.';
 export interface ApprovalRequest {
   permission: string;
   message: string;
+  /** What is approved, as the cashier asked it: "Kaşarlı Tost · İndirim 15,00 ₺". */
+  subject?: string;
   /** Runs the action again with the approving PIN. */
   submit: (pin: string) => Promise<Result<Record<string, unknown>>>;
 }

@@ -1,6 +1,6 @@
 import { expect, it } from 'vitest';
 import type { CatalogDisplay, ProductView } from './catalogTypes';
-import { blocksOf, groupRule, initialChoices, missingGroups, tapOption, toSelections } from './optionChoice';
+import { blocksOf, groupRule, initialChoices, itemWithDefaults, missingGroups, tapOption, toSelections } from './optionChoice';
 
 const product = (id: string, groups: string[], patch: Partial<ProductView> = {}): ProductView => ({
   id,
@@ -40,11 +40,11 @@ const catalog: CatalogDisplay = {
       minSelect: 1,
       maxSelect: 1,
       options: [
-        { id: 'o-cheese', code: 'o-cheese', name: 'Kaşarlı', shortName: 'Kaşarlı', sortOrder: 0, isDefault: true, linkedProductId: 'cheese' },
-        { id: 'o-mixed', code: 'o-mixed', name: 'Karışık', shortName: 'Karışık', sortOrder: 0, isDefault: false, linkedProductId: 'mixed' },
+        { id: 'o-cheese', code: 'o-cheese', name: 'Kaşarlı', shortName: 'Kaşarlı', sortOrder: 0, isDefault: true, linkedProductId: 'cheese', priceMinor: 0 },
+        { id: 'o-mixed', code: 'o-mixed', name: 'Karışık', shortName: 'Karışık', sortOrder: 0, isDefault: false, linkedProductId: 'mixed', priceMinor: 0 },
       ],
     },
-    drink: { id: 'drink', code: 'drink', freeSelectCount: 0, maxQuantityPerOption: 1, name: 'İçecek', minSelect: 1, maxSelect: 1, options: [{ id: 'o-tea', code: 'o-tea', name: 'Çay', shortName: 'Çay', sortOrder: 0, isDefault: false, linkedProductId: 'tea' }] },
+    drink: { id: 'drink', code: 'drink', freeSelectCount: 0, maxQuantityPerOption: 1, name: 'İçecek', minSelect: 1, maxSelect: 1, options: [{ id: 'o-tea', code: 'o-tea', name: 'Çay', shortName: 'Çay', sortOrder: 0, isDefault: false, linkedProductId: 'tea', priceMinor: 0 }] },
     sauce: {
       id: 'sauce',
       code: 'sauce',
@@ -54,9 +54,9 @@ const catalog: CatalogDisplay = {
       minSelect: 0,
       maxSelect: 2,
       options: [
-        { id: 'ketchup', code: 'ketchup', name: 'Ketçap', shortName: 'Ketçap', sortOrder: 0, isDefault: true },
-        { id: 'mayo', code: 'mayo', name: 'Mayonez', shortName: 'Mayonez', sortOrder: 0, isDefault: false },
-        { id: 'hot', code: 'hot', name: 'Acı', shortName: 'Acı', sortOrder: 0, isDefault: false },
+        { id: 'ketchup', code: 'ketchup', name: 'Ketçap', shortName: 'Ketçap', sortOrder: 0, isDefault: true, priceMinor: 0 },
+        { id: 'mayo', code: 'mayo', name: 'Mayonez', shortName: 'Mayonez', sortOrder: 0, isDefault: false, priceMinor: 0 },
+        { id: 'hot', code: 'hot', name: 'Acı', shortName: 'Acı', sortOrder: 0, isDefault: false, priceMinor: 0 },
       ],
     },
   },
@@ -97,6 +97,22 @@ it('replaces the choice in a group of one, toggles otherwise and ignores a choic
   ]);
 });
 
-it('names each group rule', () => {
-  expect([groupRule(1, 1), groupRule(2, 3), groupRule(0, 3), groupRule(0, 1)]).toEqual([' · zorunlu', ' · en az 2', ' · en çok 3', ' · isteğe bağlı']);
+it('names each group rule, with the choices that cost nothing', () => {
+  expect([groupRule(1, 1), groupRule(2, 3), groupRule(0, 3), groupRule(0, 1), groupRule(0, 3, 1)]).toEqual([
+    ' · zorunlu',
+    ' · en az 2',
+    ' · en çok 3',
+    ' · isteğe bağlı',
+    ' · en çok 3 · 1 seçim ücretsiz',
+  ]);
+});
+
+it('adds at once only what needs no choice: defaults cover every required group', () => {
+  const size = { id: 'size', code: 'size', name: 'Boy', minSelect: 1, maxSelect: 1, freeSelectCount: 0, maxQuantityPerOption: 1, options: [{ id: 'normal', code: 'normal', name: 'Normal', shortName: 'Normal', sortOrder: 0, isDefault: true, priceMinor: 0 }] };
+  const withSize: CatalogDisplay = { ...catalog, optionGroups: { ...catalog.optionGroups, size }, products: [...catalog.products, product('cay', ['size'])] };
+  const cay = withSize.products[withSize.products.length - 1];
+  expect(itemWithDefaults(withSize, cay)).toEqual({ productId: 'cay', quantity: 1, selections: [{ groupId: 'size', choices: [{ modifierId: 'normal', quantity: 1, children: [] }] }] });
+  // Optional groups alone ask nothing; the menu's drink has no default, so it must be chosen.
+  expect(itemWithDefaults(catalog, catalog.products[1])?.selections).toEqual([{ groupId: 'sauce', choices: [{ modifierId: 'ketchup', quantity: 1, children: [] }] }]);
+  expect(itemWithDefaults(catalog, menu)).toBeNull();
 });

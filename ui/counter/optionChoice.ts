@@ -93,12 +93,26 @@ export function missingGroups(blocks: Block[], choices: Choices): string[] {
   return blocks.filter((block) => (choices[block.key] ?? []).length < block.min).map((block) => block.group.name);
 }
 
-/** " · zorunlu", " · en az 2", " · en çok 3" or " · isteğe bağlı". */
-export function groupRule(min: number, max: number): string {
-  if (min > 0 && max === 1) return ' · zorunlu';
-  if (min > 0) return ` · en az ${min}`;
-  if (max > 1) return ` · en çok ${max}`;
-  return ' · isteğe bağlı';
+/**
+ * " · zorunlu", " · en az 2", " · en çok 3" or " · isteğe bağlı", and " · 1 seçim ücretsiz" when the
+ * cheapest choices of the group cost nothing.
+ */
+export function groupRule(min: number, max: number, free = 0): string {
+  const freeText = free > 0 ? ` · ${free} seçim ücretsiz` : '';
+  if (min > 0 && max === 1) return ` · zorunlu${freeText}`;
+  if (min > 0) return ` · en az ${min}${freeText}`;
+  if (max > 1) return ` · en çok ${max}${freeText}`;
+  return ` · isteğe bağlı${freeText}`;
+}
+
+/**
+ * The item a tap adds at once when every group that must be chosen starts with enough defaults (a
+ * çay with its normal size); null when the cashier must choose first.
+ */
+export function itemWithDefaults(catalog: CatalogDisplay, product: ProductView): { productId: string; quantity: number; selections: Selection[] } | null {
+  const choices = initialChoices(catalog, product);
+  if (missingGroups(blocksOf(catalog, product, choices), choices).length > 0) return null;
+  return { productId: product.id, quantity: 1, selections: toSelections(catalog, product, choices) };
 }
 
 /** The choices as the core reads them: per group of the product, the options with their own. */

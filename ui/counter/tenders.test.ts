@@ -1,5 +1,19 @@
 import { expect, it } from 'vitest';
-import { ACCOUNT_OVER_REMAINING, accountAmount, CARD_OVER_REMAINING, guidance, personTenders, pressKey, tenderFor } from './tenders';
+import {
+  ACCOUNT_OVER_REMAINING,
+  accountAmount,
+  CARD_OVER_REMAINING,
+  guidance,
+  liveTenders,
+  markRefused,
+  personTenders,
+  pressKey,
+  RECEIVED_BELOW_SHARE,
+  tenderFor,
+  withMethod,
+  withReceived,
+  type Tender,
+} from './tenders';
 
 it('adds cash up to what remains and keeps what was handed over', () => {
   expect(tenderFor('CASH', 20000, 12550)).toEqual({ paymentType: 'CASH', amountMinor: 12550, tenderedMinor: 20000 });
@@ -20,12 +34,22 @@ it('types kuruş on the keypad, at most nine digits', () => {
   expect(pressKey('123456789', '1')).toBe('123456789');
 });
 
-it('gives each person a card tender, or cash on a delivery check', () => {
-  expect(personTenders([3334, 3333], false)).toEqual([
-    { paymentType: 'CARD', amountMinor: 3334 },
-    { paymentType: 'CARD', amountMinor: 3333 },
-  ]);
-  expect(personTenders([500], true)).toEqual([{ paymentType: 'CASH', amountMinor: 500, tenderedMinor: 500 }]);
+it('gives each person cash by default and takes the cash each one hands over', () => {
+  const [first, second] = personTenders([3334, 3333]);
+  expect(first).toEqual({ paymentType: 'CASH', amountMinor: 3334, tenderedMinor: 3334 });
+  expect(withReceived(first, 5000)).toEqual({ paymentType: 'CASH', amountMinor: 3334, tenderedMinor: 5000 });
+  expect(withReceived(second, 3000)).toEqual({ refused: RECEIVED_BELOW_SHARE });
+  expect(withMethod({ paymentType: 'CASH', amountMinor: 3333, tenderedMinor: 5000 }, 'CARD')).toEqual({ paymentType: 'CARD', amountMinor: 3333 });
+  expect(withMethod({ paymentType: 'CARD', amountMinor: 3333 }, 'CASH')).toEqual({ paymentType: 'CASH', amountMinor: 3333, tenderedMinor: 3333 });
+});
+
+it('marks what the device refused other than cash, so cash can take its place', () => {
+  const card: Tender = { paymentType: 'CARD', amountMinor: 7000 };
+  const cash: Tender = { paymentType: 'CASH', amountMinor: 3000, tenderedMinor: 5000 };
+  const marked = markRefused([cash, card]);
+  expect(marked).toEqual([cash, { ...card, declined: true }]);
+  expect(liveTenders(marked)).toEqual([cash]);
+  expect(markRefused([cash])).toEqual([cash]); // a cash-only payment stays for another try
 });
 
 it('guides the cashier by what remains', () => {

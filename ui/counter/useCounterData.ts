@@ -15,6 +15,8 @@ export interface CounterConfig {
 export interface FiscalBadge {
   status: { connected: boolean; paired: boolean; message: string | null } | null;
   model?: string | null;
+  /** False on the cash-only stand-in: there is no register here at all. */
+  cardsAccepted?: boolean;
 }
 
 export interface CounterData {

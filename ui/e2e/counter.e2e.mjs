@@ -69,19 +69,23 @@ async function sell(page, names) {
   await page.getByLabel('Ürün ara').fill('');
 }
 
-async function lineDiscount(page, name, action) {
+/** A line discount: its sheet, a reason chosen, then `choose` (a rate or an amount), then "Uygula". */
+async function lineDiscount(page, name, choose) {
   await line(page, name).click();
   const sheet = page.getByRole('region', { name: `Satır: ${name}` });
   await sheet.getByRole('button', { name: 'İndirim' }).click();
-  await action(sheet);
+  await sheet.getByRole('radio', { name: 'Müdavim' }).click();
+  await choose(sheet);
+  await sheet.getByTestId('discount-off').filter({ hasText: /^İndirim: −/ }).waitFor({ timeout: WAIT_MS });
+  await sheet.getByRole('button', { name: 'Uygula' }).click();
 }
 
 test('a cashier sells a combo and a product with options, gives discounts and sends to the kitchen', { timeout: 180_000 }, async () => {
   const { page, problems } = await firstCounter();
 
-  // A combo: the menu's toast brings its own sauces; the drink is changed to ayran.
+  // A combo, held to change it: the menu's toast brings its own sauces; the drink becomes ayran.
   await page.getByRole('button', { name: 'Menüler', exact: true }).click();
-  await tile(page, 'Tost Menü').click();
+  await tile(page, 'Tost Menü').click({ button: 'right' });
   const menu = page.getByRole('dialog', { name: 'Tost Menü' });
   await menu.getByText('Tostunuzu seçin · zorunlu').waitFor({ timeout: WAIT_MS });
   await menu.getByText('Kaşarlı Tost · Soslar').waitFor();
@@ -96,13 +100,12 @@ test('a cashier sells a combo and a product with options, gives discounts and se
   assert.equal(await page.getByRole('dialog', { name: 'Müdür onayı' }).count(), 0, 'no approval for 10 %');
   await line(page, 'Tost Menü').filter({ hasText: '−20,00 ₺' }).waitFor();
 
-  await lineDiscount(page, 'Tost Menü', async (sheet) => {
-    await sheet.getByLabel('Tutar (₺)').fill('20,02');
-    await sheet.getByRole('button', { name: 'Uygula' }).click();
-  });
+  await lineDiscount(page, 'Tost Menü', (sheet) => sheet.getByLabel('Tutar (₺)').fill('20,02'));
   const approval = page.getByRole('dialog', { name: 'Müdür onayı' });
   await approval.waitFor({ timeout: WAIT_MS });
   assert.match(await approval.textContent(), /İndirim için yetkili PIN'i girin\./);
+  // It says what is approved: the line, the discount and its amount.
+  assert.equal(await approval.getByTestId('approval-subject').textContent(), 'Tost Menü · İndirim −20,02 ₺ (Müdavim)');
   await typePin(page, '1111', approval); // the cashier's own PIN may not approve
   await approval.getByRole('alert').filter({ hasText: 'PIN hatalı.' }).waitFor({ timeout: WAIT_MS });
   await typePin(page, '1234', approval);
@@ -110,9 +113,9 @@ test('a cashier sells a combo and a product with options, gives discounts and se
   await line(page, 'Tost Menü').filter({ hasText: '−40,02 ₺' }).waitFor({ timeout: WAIT_MS });
   assert.equal(await approval.count(), 0);
 
-  // A product with options: one sauce on the toast.
+  // A product with options, held to choose them: one sauce on the toast.
   await page.getByRole('button', { name: 'Tostlar', exact: true }).click();
-  await tile(page, 'Kaşarlı Tost').click();
+  await tile(page, 'Kaşarlı Tost').click({ button: 'right' });
   const toast = page.getByRole('dialog', { name: 'Kaşarlı Tost' });
   await toast.getByRole('button', { name: 'Ketçap' }).click();
   await toast.getByRole('button', { name: /^Ekle · / }).click();
@@ -124,14 +127,11 @@ test('a cashier sells a combo and a product with options, gives discounts and se
   await line(page, 'Kaşarlı Tost').filter({ hasText: 'Mutfakta' }).waitFor({ timeout: WAIT_MS });
   assert.equal(await page.getByRole('button', { name: /^Mutfağa gönder/ }).count(), 0);
 
-  // The demo counter has no fiscal register: its stand-in takes cash only.
+  // The demo counter has no fiscal register: its stand-in takes cash only, so no card is offered.
   const dueText = await due(page).textContent();
   await page.getByRole('button', { name: /^Öde / }).click();
-  await page.getByRole('button', { name: 'Kredi / banka kartı Yazar kasa POS' }).click();
-  await page.getByRole('button', { name: `Ödemeyi al · ${dueText}` }).click();
-  await page.getByRole('alert').filter({ hasText: 'kartla ödeme alınamaz' }).waitFor({ timeout: WAIT_MS });
-  await page.getByRole('list', { name: 'Bu fişin ödemeleri' }).getByRole('button', { name: 'Sil' }).click();
   await page.getByRole('button', { name: 'Nakit Para üstü hesaplanır' }).click();
+  assert.equal(await page.getByRole('button', { name: 'Kredi / banka kartı Yazar kasa POS' }).count(), 0);
   await page.getByRole('button', { name: `Ödemeyi al · ${dueText}` }).click();
   await notice(page, /^#\d+ ödendi$/);
   await page.getByRole('heading', { name: 'Yeni adisyon' }).waitFor({ timeout: WAIT_MS });
@@ -148,7 +148,7 @@ test('cash of 200,00 against 125,50 due gives 74,50 change and closes the check'
   for (const key of ['2', '0', '0', '00']) await page.locator('.c-keypad').getByRole('button', { name: key, exact: true }).click();
   await page.getByRole('button', { name: 'Nakit Para üstü hesaplanır' }).click();
   const tenders = page.getByRole('list', { name: 'Bu fişin ödemeleri' });
-  await tenders.filter({ hasText: 'Nakit · alınan 200,00 ₺125,50 ₺' }).waitFor({ timeout: WAIT_MS });
+  await tenders.filter({ hasText: 'Nakit · alınan 200,00 ₺ · para üstü 74,50 ₺125,50 ₺' }).waitFor({ timeout: WAIT_MS });
   await page.getByTestId('change').filter({ hasText: '74,50 ₺' }).waitFor({ timeout: WAIT_MS });
   assert.equal(await page.getByTestId('remaining').textContent(), '0,00 ₺');
 

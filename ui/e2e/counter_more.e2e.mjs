@@ -2,41 +2,21 @@
 // serve mode and a development hub with the demo store: cashier Ayşe Demir (1111), the demo
 // customers (Zeynep Kaya, 1200 points) and the demo gift vouchers.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { openBrowser, startDevhub, startDevice, WAIT_MS } from './harness.mjs';
+import { counterWorld, WAIT_MS } from './harness.mjs';
 
-let root;
-let hub;
+let world;
 let page;
 let problems;
-let close;
 
 before(async () => {
-  root = await mkdtemp(path.join(os.tmpdir(), 'kuvel-counter-more-e2e-'));
-  hub = await startDevhub(root);
-  const folder = path.join(root, 'Kasa');
-  const device = await startDevice(folder, ['--pair', hub.codes.POS, '--cloud', hub.base, '--hub', hub.base, '--name', 'Kasa']);
-  const browser = await openBrowser(folder);
-  close = async () => {
-    await browser.context.close();
-    await device.stop();
-  };
-  ({ page, problems } = browser);
-  await page.setViewportSize({ width: 1366, height: 800 });
-  await page.goto(device.url, { timeout: WAIT_MS });
-  await page.getByText("PIN'inizi girin").waitFor({ timeout: WAIT_MS * 2 });
-  for (const digit of '1111') await page.getByRole('button', { name: digit, exact: true }).click();
-  await page.getByRole('button', { name: 'Giriş' }).click();
-  await page.getByRole('button', { name: /· Kilitle$/ }).waitFor({ timeout: WAIT_MS });
+  world = await counterWorld('kuvel-counter-more-e2e-', { width: 1366, height: 800 });
+  ({ page, problems } = world.counter);
+  await world.counter.signIn('1111');
 });
 
 after(async () => {
-  await close?.();
-  await hub?.stop();
-  if (root) await rm(root, { recursive: true, force: true });
+  await world?.stop();
 });
 
 const notice = (text) => page.locator('.c-notice').filter({ hasText: text }).waitFor({ timeout: WAIT_MS });
@@ -124,7 +104,9 @@ test('"Yazdır" sends the order slip through the hub, which says this counter ha
   await sell(['Ayran']);
   await page.locator('.c-check-actions').getByRole('button', { name: 'Yazdır' }).click();
   await notice('Bu kasaya yazıcı seçilmemiş: Ayarlar → Yazıcı ya da panel → Yazıcılar ve fişler.');
+  // Nothing went to the kitchen: cancelling asks once.
   await page.locator('.c-check-actions').getByRole('button', { name: 'İptal' }).click();
+  await page.getByRole('dialog', { name: 'Adisyon iptali' }).getByRole('button', { name: 'İptal et' }).click();
   await notice('Hesap iptal edildi');
 });
 

@@ -4,7 +4,8 @@
 // kuvel-devhub beside the device). Each process gets fresh folders under the test's root folder,
 // listens on loopback only and is stopped by the function it is answered with.
 import { spawn } from 'node:child_process';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -117,4 +118,50 @@ export async function openBrowser(root) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   return { context, page, problems };
+}
+
+/**
+ * A counter paired with `code` of `hub` in serve mode under `folder`, open in Chromium at `size`
+ * and showing its PIN pad; `signIn` types a PIN. `close` stops the browser and the device.
+ */
+export async function openCounter(folder, hub, code, name, size) {
+  const device = await startDevice(folder, ['--pair', code, '--cloud', hub.base, '--hub', hub.base, '--name', name]);
+  const browser = await openBrowser(folder);
+  const { page } = browser;
+  await page.setViewportSize(size);
+  await page.goto(device.url, { timeout: WAIT_MS });
+  await page.getByText("PIN'inizi girin").waitFor({ timeout: WAIT_MS * 2 });
+  return {
+    device,
+    page,
+    problems: browser.problems,
+    async signIn(pin) {
+      for (const digit of pin) await page.getByRole('button', { name: digit, exact: true }).click();
+      await page.getByRole('button', { name: 'Giriş' }).click();
+      await page.getByRole('button', { name: /· Kilitle$/ }).waitFor({ timeout: WAIT_MS });
+    },
+    async close() {
+      await browser.context.close();
+      await device.stop();
+    },
+  };
+}
+
+/**
+ * A fresh folder under the system's temporary one with a development hub and one counter in it
+ * (`openCounter`), for a test file; `stop` ends them all and removes the folder.
+ */
+export async function counterWorld(prefix, size) {
+  const root = await mkdtemp(path.join(os.tmpdir(), prefix));
+  const hub = await startDevhub(root);
+  const counter = await openCounter(path.join(root, 'Kasa'), hub, hub.codes.POS, 'Kasa', size);
+  return {
+    hub,
+    counter,
+    async stop() {
+      await counter.close();
+      await hub.stop();
+      await rm(root, { recursive: true, force: true });
+    },
+  };
 }
