@@ -11,60 +11,78 @@ namespace json = boost::json;
 namespace kuvel::api {
 namespace {
 
-const std::map<std::string, LogLevel, std::less<>> kLevels{
-    {"DEBUG", LogLevel::Debug}, {"INFO", LogLevel::Info}, {"WARN", LogLevel::Warn}, {"ERROR", LogLevel::Error}};
+enum class PageLogLevel { DEBUG, INFO, WARN, ERROR };
+BOOST_DESCRIBE_ENUM(PageLogLevel, DEBUG, INFO, WARN, ERROR)
 
-// Reads an optional boolean parameter; false when it is there but not a boolean.
-bool readOptionalBool(const json::object& params, const char* name, std::optional<bool>& out) {
-  const json::value* value = params.if_contains(name);
-  if (value && !value->is_bool()) return false;
-  if (value) out = value->get_bool();
-  return true;
+LogLevel logLevelOf(PageLogLevel level) {
+  switch (level) {
+  case PageLogLevel::DEBUG: return LogLevel::Debug;
+  case PageLogLevel::INFO: return LogLevel::Info;
+  case PageLogLevel::WARN: return LogLevel::Warn;
+  case PageLogLevel::ERROR: return LogLevel::Error;
+  }
+  return LogLevel::Info;
 }
 
-ApiError notABoolean(const char* name) { return {"BAD_PARAMS", std::string(name) + " true ya da false olmalı"}; }
+struct AppInfo {
+  std::string version;
+  std::string platform;
+  std::string dataFolder;
+};
+KUVEL_RECORD(AppInfo, (version, platform, dataFolder))
+
+struct PageLogLine {
+  PageLogLevel level;
+  std::string message;
+};
+BOOST_DESCRIBE_STRUCT(PageLogLine, (), (level, message))
+
+struct StartAtLogOnEdit {
+  std::optional<bool> enabled;
+};
+BOOST_DESCRIBE_STRUCT(StartAtLogOnEdit, (), (enabled))
+
+struct StartAtLogOn {
+  bool enabled = false;
+};
+BOOST_DESCRIBE_STRUCT(StartAtLogOn, (), (enabled))
+
+struct WindowEdit {
+  std::optional<bool> decorations;
+  std::optional<bool> fullScreen;
+};
+BOOST_DESCRIBE_STRUCT(WindowEdit, (), (decorations, fullScreen))
 
 } // namespace
 
 void addAppMethods(ScreenApi& api, HostPort& host, ShellFacilities& shell, AppIdentity identity) {
-  api.add("app.info", [&host, identity](const json::object&, Reply reply) {
-    host.call("device_platform", {}, [identity, reply](CommandOutcome platform) {
-      if (!platform.ok()) return reply.error({"HOST", "platform okunamadı: " + platform.error});
-      reply.result(json::object{{"version", identity.version}, {"platform", *platform.value}, {"dataFolder", identity.dataFolder}});
+  api.method<Empty, AppInfo>("app.info", [&host, identity](const Empty&, Answer<AppInfo> answer) {
+    host.call("device_platform", {}, [identity, answer](CommandOutcome platform) {
+      if (!platform.ok()) return answer.error({"HOST", "platform okunamadı: " + platform.error});
+      const auto* name = platform.value->if_string();
+      answer({identity.version, name ? std::string(*name) : std::string(), identity.dataFolder});
     });
   });
-  api.add("app.log", [](const json::object& params, Reply reply) {
-    const json::value* level = params.if_contains("level");
-    const json::value* message = params.if_contains("message");
-    auto known = level && level->is_string() ? kLevels.find(std::string_view(level->get_string())) : kLevels.end();
-    if (known == kLevels.end() || !message || !message->is_string()) {
-      return reply.error({"BAD_PARAMS", "level (DEBUG, INFO, WARN, ERROR) ve message gerekli"});
-    }
-    logLine(known->second, "page: " + std::string(message->get_string()));
-    reply.result(nullptr);
+  api.method<PageLogLine, std::nullptr_t>("app.log", [](const PageLogLine& line, Answer<std::nullptr_t> answer) {
+    logLine(logLevelOf(line.level), "page: " + line.message);
+    answer(nullptr);
   });
-  api.add("app.quit", [&host, &shell](const json::object&, Reply reply) {
-    host.call("kiosk_lock", {{"on", false}}, [&shell, reply](CommandOutcome) {
-      reply.result(nullptr);
+  api.method<Empty, std::nullptr_t>("app.quit", [&host, &shell](const Empty&, Answer<std::nullptr_t> answer) {
+    host.call("kiosk_lock", {{"on", false}}, [&shell, answer](CommandOutcome) {
+      answer(nullptr);
       shell.exitProcess(0);
     });
   });
-  api.add("app.startAtLogOn", [&shell](const json::object& params, Reply reply) {
-    std::optional<bool> enabled;
-    if (!readOptionalBool(params, "enabled", enabled)) return reply.error(notABoolean("enabled"));
-    if (enabled) {
-      if (auto error = shell.setStartAtLogOn(*enabled); !error.empty()) return reply.error({"SHELL", "oturum açılışında başlatma ayarlanamadı: " + error});
+  api.method<StartAtLogOnEdit, StartAtLogOn>("app.startAtLogOn", [&shell](const StartAtLogOnEdit& edit, Answer<StartAtLogOn> answer) {
+    if (edit.enabled) {
+      if (auto error = shell.setStartAtLogOn(*edit.enabled); !error.empty()) return answer.error({"SHELL", "oturum açılışında başlatma ayarlanamadı: " + error});
     }
-    reply.result(json::object{{"enabled", shell.startAtLogOnEnabled()}});
+    answer({shell.startAtLogOnEnabled()});
   });
-  api.add("app.window", [&shell](const json::object& params, Reply reply) {
-    std::optional<bool> decorations;
-    std::optional<bool> fullScreen;
-    if (!readOptionalBool(params, "decorations", decorations)) return reply.error(notABoolean("decorations"));
-    if (!readOptionalBool(params, "fullScreen", fullScreen)) return reply.error(notABoolean("fullScreen"));
-    if (decorations) shell.setDecorations(*decorations);
-    if (fullScreen) shell.setFullScreen(*fullScreen);
-    reply.result(nullptr);
+  api.method<WindowEdit, std::nullptr_t>("app.window", [&shell](const WindowEdit& edit, Answer<std::nullptr_t> answer) {
+    if (edit.decorations) shell.setDecorations(*edit.decorations);
+    if (edit.fullScreen) shell.setFullScreen(*edit.fullScreen);
+    answer(nullptr);
   });
 }
 

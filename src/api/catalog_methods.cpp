@@ -1,7 +1,6 @@
 #include "api/counter_methods.h"
 
 #include "catalog/availability.h"
-#include "catalog/json_write.h"
 #include "catalog/menus.h"
 #include "catalog/notes.h"
 #include "catalog/prices.h"
@@ -21,24 +20,65 @@ std::vector<AvailabilityEntry> entriesOf(const json::array& soldOut) {
   return entries;
 }
 
-std::string withoutTrailingSlashes(std::string url) {
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
-}
+// A product as the sale screen shows it: its price of one piece (or kilogram) on this device now,
+// null when unpriced, and whether it can be ordered.
+struct ProductView : Product {
+  Nullable<std::int64_t> priceMinor;
+  bool orderable = false;
+};
+KUVEL_RECORD_NAME(ProductView)
+BOOST_DESCRIBE_STRUCT(ProductView, (Product), (priceMinor, orderable))
+
+// An option as its chip shows it: its price on this device now (0 when it adds nothing).
+struct OptionView : ModifierOption {
+  std::int64_t priceMinor = 0;
+};
+KUVEL_RECORD_NAME(OptionView)
+BOOST_DESCRIBE_STRUCT(OptionView, (ModifierOption), (priceMinor))
+
+struct OptionGroupView {
+  std::string id;
+  std::string code;
+  std::string name;
+  int minSelect = 0;
+  int maxSelect = 0;
+  int freeSelectCount = 0;
+  int maxQuantityPerOption = 1;
+  std::vector<OptionView> options;
+};
+KUVEL_RECORD(OptionGroupView, (id, code, name, minSelect, maxSelect, freeSelectCount, maxQuantityPerOption, options))
+
+// Preset notes offered under a group's name.
+struct NoteChoices {
+  std::string name;
+  std::vector<std::string> notes;
+};
+KUVEL_RECORD(NoteChoices, (name, notes))
+
+struct CatalogDisplay {
+  std::int64_t version = 0;
+  std::vector<Category> categories; // those this device shows now
+  std::vector<ProductView> products;
+  std::map<std::string, OptionGroupView, std::less<>> optionGroups;
+  std::map<std::string, std::vector<NoteChoices>, std::less<>> notes; // by product id
+  std::string hubUrl;                                                 // the base of picture paths
+};
+KUVEL_RECORD(CatalogDisplay, (version, categories, products, optionGroups, notes, hubUrl))
+
+struct SoldOut {
+  boost::json::array soldOut; // the latest availability entries
+};
+BOOST_DESCRIBE_STRUCT(SoldOut, (), (soldOut))
 
 // Preset note groups per product, for the products that have any.
-json::object notesByProduct(const Catalog& catalog) {
+std::map<std::string, std::vector<NoteChoices>, std::less<>> notesByProduct(const Catalog& catalog) {
   const auto groups = readNoteGroups(settingValue(&catalog.settings, "catalog.note_groups"));
-  json::object notes;
+  std::map<std::string, std::vector<NoteChoices>, std::less<>> notes;
   if (groups.empty()) return notes;
   const auto categoriesOf = categoriesIndex(catalog.categories);
   for (const auto& [id, product] : catalog.products) {
-    json::array offered;
-    for (const auto& group : notesForProduct(groups, id, categoriesOf(id))) {
-      json::array phrases;
-      for (const auto& note : group.notes) phrases.emplace_back(note);
-      offered.push_back(json::object{{"name", group.name}, {"notes", std::move(phrases)}});
-    }
+    std::vector<NoteChoices> offered;
+    for (const auto& group : notesForProduct(groups, id, categoriesOf(id))) offered.push_back({group.name, group.notes});
     if (!offered.empty()) notes[id] = std::move(offered);
   }
   return notes;
@@ -47,7 +87,7 @@ json::object notesByProduct(const Catalog& catalog) {
 // What the sale screen draws from: the categories this device shows now, every product with its
 // price of one piece (or kilogram) on this device now and whether it can be ordered, the option
 // groups by identifier with each option's price, and the base address of picture paths.
-json::object display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
+CatalogDisplay display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
   const auto now = runtime.clock().now();
   const auto channel = runtime.isCounter() ? Channel::POS : Channel::WAITER;
   const PriceResolver price(catalog.priceLayers, PriceContext{catalog.brandId, catalog.storeId.empty() ? runtime.settings().storeId : catalog.storeId,
@@ -55,46 +95,28 @@ json::object display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
   const auto entries = entriesOf(runtime.soldOut());
   const auto available = availability(entries, runtime.clock());
 
-  json::array products;
-  for (const auto& [id, product] : catalog.products) {
-    auto view = json_write::toJson(product).as_object();
-    const auto priced = price(ItemType::PRODUCT, id);
-    view["priceMinor"] = priced ? json::value(*priced) : json::value(nullptr);
-    view["orderable"] = isOrderable(catalog, id, available);
-    products.push_back(std::move(view));
-  }
-  // Each option carries its price on this device now (0 when it adds nothing), for its chip.
-  json::object groups;
+  CatalogDisplay shown{catalog.version, visibleCategories(catalog, channel, now), {}, {}, notesByProduct(catalog), runtime.hubUrl()};
+  for (const auto& [id, product] : catalog.products) shown.products.push_back({product, price(ItemType::PRODUCT, id), isOrderable(catalog, id, available)});
   for (const auto& [id, group] : catalog.modifierGroups) {
-    auto view = json_write::toJson(group).as_object();
-    for (auto& option : view["options"].as_array()) {
-      auto& record = option.as_object();
-      record["priceMinor"] = price(ItemType::MODIFIER, record.at("id").as_string()).value_or(0);
-    }
-    groups[id] = std::move(view);
+    OptionGroupView view{group.id, group.code, group.name, group.minSelect, group.maxSelect, group.freeSelectCount, group.maxQuantityPerOption, {}};
+    for (const auto& option : group.options) view.options.push_back({option, price(ItemType::MODIFIER, option.id).value_or(0)});
+    shown.optionGroups.emplace(id, std::move(view));
   }
-  const auto categories = visibleCategories(catalog, channel, now);
-  return {{"ok", true},
-          {"version", catalog.version},
-          {"categories", json_write::toJson(categories)},
-          {"products", std::move(products)},
-          {"optionGroups", std::move(groups)},
-          {"notes", notesByProduct(catalog)},
-          {"hubUrl", runtime.hubUrl()}};
+  return shown;
 }
 
 } // namespace
 
 void addCatalogMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("catalog.display", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+  api.method<Empty, Outcome<CatalogDisplay>>("catalog.display", [&boot](const Empty&, Answer<Outcome<CatalogDisplay>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       const auto catalog = runtime.catalog();
-      if (!catalog) return reply.result(refused("Menü henüz yüklenmedi."));
-      reply.result(display(runtime, *catalog));
+      if (!catalog) return answer(refusal("Menü henüz yüklenmedi."));
+      answer(display(runtime, *catalog));
     });
   });
-  api.add("catalog.availability", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) { reply.result(json::object{{"ok", true}, {"soldOut", runtime.soldOut()}}); });
+  api.method<Empty, Outcome<SoldOut>>("catalog.availability", [&boot](const Empty&, Answer<Outcome<SoldOut>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { answer(SoldOut{runtime.soldOut()}); });
   });
 }
 

@@ -1,54 +1,70 @@
 #include "api/counter_methods.h"
 
-#include "domain/check_json.h"
-
-#include <boost/describe/enum_to_string.hpp>
-
 #include <algorithm>
-
-namespace json = boost::json;
 
 namespace kuvel::api::counter {
 namespace {
 
-json::object summaryOf(const domain::Check& check) {
-  return {{"checkId", check.id},
-          {"displayNumber", check.displayNumber},
-          {"status", boost::describe::enum_to_string(check.status, "")},
-          {"serviceType", boost::describe::enum_to_string(check.serviceType, "")},
-          {"tableId", check.tableId ? json::value(*check.tableId) : json::value(nullptr)},
-          {"totalMinor", check.totals.totalMinor},
-          {"paidMinor", check.totals.paidMinor},
-          {"openedAt", check.openedAt},
-          {"lineCount", check.lines.size()}};
+struct ChecksAsked {
+  std::optional<std::string> date; // a business date; today's when absent
+  std::optional<CheckStatus> status;
+};
+BOOST_DESCRIBE_STRUCT(ChecksAsked, (), (date, status))
+
+struct CheckSummary {
+  std::string checkId;
+  std::int64_t displayNumber = 0;
+  CheckStatus status{};
+  ServiceType serviceType{};
+  Nullable<std::string> tableId;
+  std::int64_t totalMinor = 0;
+  std::int64_t paidMinor = 0;
+  std::string openedAt;
+  std::int64_t lineCount = 0;
+};
+KUVEL_RECORD(CheckSummary, (checkId, displayNumber, status, serviceType, tableId, totalMinor, paidMinor, openedAt, lineCount))
+
+struct ChecksOfDay {
+  std::string businessDate;
+  std::vector<CheckSummary> checks;
+};
+BOOST_DESCRIBE_STRUCT(ChecksOfDay, (), (businessDate, checks))
+
+struct CheckAsked {
+  std::string checkId;
+};
+BOOST_DESCRIBE_STRUCT(CheckAsked, (), (checkId))
+
+struct CheckFound {
+  domain::Check check;
+};
+BOOST_DESCRIBE_STRUCT(CheckFound, (), (check))
+
+CheckSummary summaryOf(const domain::Check& check) {
+  return {check.id,    check.displayNumber,     check.status,          check.serviceType, check.tableId,
+          check.totals.totalMinor, check.totals.paidMinor, check.openedAt, static_cast<std::int64_t>(check.lines.size())};
 }
 
 } // namespace
 
 void addChecksMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("checks.list", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto* date = params.if_contains("date");
-      const std::string businessDate = date && date->is_string() ? std::string(date->get_string()) : runtime.businessDate();
-      const auto* status = params.if_contains("status");
+  api.method<ChecksAsked, Outcome<ChecksOfDay>>("checks.list", [&boot](const ChecksAsked& asked, Answer<Outcome<ChecksOfDay>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      ChecksOfDay day{asked.date.value_or(runtime.businessDate()), {}};
       auto checks = runtime.knownChecks();
       std::ranges::sort(checks, [](const auto& a, const auto& b) { return a.openedAt < b.openedAt; });
-      json::array list;
       for (const auto& check : checks) {
-        if (check.businessDate != businessDate) continue;
-        auto summary = summaryOf(check);
-        if (status && status->is_string() && summary.at("status") != *status) continue;
-        list.push_back(std::move(summary));
+        if (check.businessDate != day.businessDate || (asked.status && check.status != *asked.status)) continue;
+        day.checks.push_back(summaryOf(check));
       }
-      reply.result(json::object{{"ok", true}, {"businessDate", businessDate}, {"checks", std::move(list)}});
+      answer(day);
     });
   });
-  api.add("checks.get", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto* id = params.if_contains("checkId");
-      const auto check = id && id->is_string() ? runtime.lookupCheck(std::string(id->get_string())) : std::nullopt;
-      if (!check) return reply.result(refused("Adisyon bulunamadı."));
-      reply.result(json::object{{"ok", true}, {"check", domain::checkToJson(*check)}});
+  api.method<CheckAsked, Outcome<CheckFound>>("checks.get", [&boot](const CheckAsked& asked, Answer<Outcome<CheckFound>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      auto check = runtime.lookupCheck(asked.checkId);
+      if (!check) return answer(refusal("Adisyon bulunamadı."));
+      answer(CheckFound{std::move(*check)});
     });
   });
 }

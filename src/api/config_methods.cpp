@@ -1,6 +1,7 @@
 #include "api/counter_methods.h"
+#include "api/shared_records.h"
 
-#include "runtime/fiscal_status.h"
+#include "domain/fiscal_device.h"
 
 namespace json = boost::json;
 
@@ -41,47 +42,73 @@ json::object withStoredTokens(json::object edit, const json::object& stored) {
   return edit;
 }
 
+// The fiscal register's state as the badge shows it.
+struct FiscalBadgeStatus {
+  bool connected = false;
+  bool paired = false;
+  Nullable<std::string> message;
+};
+KUVEL_RECORD(FiscalBadgeStatus, (connected, paired, message))
+
+struct FiscalBadgeData {
+  Nullable<FiscalBadgeStatus> status;
+  bool cardsAccepted = false;
+};
+BOOST_DESCRIBE_STRUCT(FiscalBadgeData, (), (status, cardsAccepted))
+
+struct FiscalBadge {
+  Nullable<FiscalBadgeStatus> status;
+  Nullable<std::string> serial; // null when unknown
+  Nullable<std::string> model;
+  bool cardsAccepted = false;
+};
+BOOST_DESCRIBE_STRUCT(FiscalBadge, (), (status, serial, model, cardsAccepted))
+
+Nullable<FiscalBadgeStatus> badgeStatus(const std::optional<domain::FiscalStatus>& status) {
+  if (!status) return std::nullopt;
+  return FiscalBadgeStatus{status->connected, status->paired, status->message};
+}
+
 } // namespace
 
 void addConfigMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("config.get", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      if (!runtime.config()) return reply.result(refused("Bu cihazda kasa ayarı yok."));
-      reply.result(json::object{{"ok", true}, {"config", forScreen(runtime.config()->get())}});
+  api.method<Empty, Outcome<ConfigData>>("config.get", [&boot](const Empty&, Answer<Outcome<ConfigData>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      if (!runtime.config()) return answer(refusal("Bu cihazda kasa ayarı yok."));
+      answer(ConfigData{forScreen(runtime.config()->get())});
     });
   });
-  api.add("config.set", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+  api.method<ConfigData, Outcome<ConfigData>>("config.set", [&boot](const ConfigData& edit, Answer<Outcome<ConfigData>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       auto* config = runtime.config();
-      if (!config) return reply.result(refused("Bu cihazda kasa ayarı yok."));
-      const auto* edit = params.if_contains("config");
-      if (!edit || !edit->is_object()) return reply.error({"BAD_PARAMS", "Kasa ayarı eksik."});
-      config->set(withStoredTokens(edit->get_object(), config->get()));
-      reply.result(json::object{{"ok", true}, {"config", forScreen(config->get())}});
+      if (!config) return answer(refusal("Bu cihazda kasa ayarı yok."));
+      config->set(withStoredTokens(edit.config, config->get()));
+      answer(ConfigData{forScreen(config->get())});
     });
   });
-  api.add("counter.openDrawer", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+  api.method<Approving, Outcome<Empty>>("counter.openDrawer", [&boot](const Approving& asked, Answer<Outcome<Empty>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       // The till holds money: opening it outside a sale is someone's action, on the record.
-      const auto guard = guarded(runtime, reply, "payment.collect", params);
-      if (!guard) return;
-      logStaffAction(runtime, "Çekmece açıldı", *guard);
-      runtime.openDrawer([reply](bool opened) { reply.result(opened ? json::object{{"ok", true}} : refused("Çekmece açılamadı.")); });
+      const auto approvedBy = guarded(runtime, answer, "payment.collect", asked.approvingPin);
+      if (!approvedBy) return;
+      logStaffAction(runtime, "Çekmece açıldı", *approvedBy);
+      runtime.openDrawer([answer](bool opened) { opened ? answer(Empty{}) : answer(refusal("Çekmece açılamadı.")); });
     });
   });
-  api.add("fiscal.badge", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      runtime.session().fiscalSnapshot([reply, cards = runtime.takesCards()](domain::FiscalSnapshot snapshot) {
-        const auto report = runtime::fiscalStatusReport(nullptr, snapshot);
-        reply.result(json::object{{"ok", true},
-                                  {"status", report.at("status")},
-                                  {"serial", report.at("serial")},
-                                  {"model", report.at("model")},
-                                  {"cardsAccepted", cards}});
+  api.method<Empty, Outcome<FiscalBadge>>("fiscal.badge", [&boot](const Empty&, Answer<Outcome<FiscalBadge>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      runtime.session().fiscalSnapshot([answer, cards = runtime.takesCards()](domain::FiscalSnapshot snapshot) {
+        const auto& info = snapshot.info;
+        answer(FiscalBadge{badgeStatus(snapshot.status), info ? Nullable<std::string>(info->serial) : std::nullopt,
+                           info ? Nullable<std::string>(info->model) : std::nullopt, cards});
       });
     });
   });
-  boot.saleEvents.configChanged = [&api](const json::object& config) { api.push("config.changed", json::object{{"config", forScreen(config)}}); };
+  boot.saleEvents.configChanged = [push = api.topic<ConfigData>("config.changed")](const json::object& config) { push({forScreen(config)}); };
+  boot.saleEvents.fiscalBadge = [push = api.topic<FiscalBadgeData>("fiscal.badge"), &boot](const domain::FiscalSnapshot& snapshot) {
+    const auto* sale = boot.saleRuntime();
+    push({badgeStatus(snapshot.status), sale == nullptr || sale->takesCards()});
+  };
 }
 
 } // namespace kuvel::api::counter

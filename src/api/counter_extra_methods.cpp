@@ -30,10 +30,8 @@ namespace json = boost::json;
 namespace kuvel::api {
 namespace {
 
-using counter::integerParam;
-using counter::refused;
-using counter::refusedWithCode;
-using counter::textParam;
+using counter::checkNow;
+using counter::noCheck;
 
 const char* const kNoHubForVoucher = "Hub'a ulaşılamıyor; çek şimdi kontrol edilemiyor";
 const char* const kNoHubForCustomers = "Hub'a ulaşılamadı; müşteriler okunamadı.";
@@ -47,9 +45,10 @@ std::string digitsOf(const std::string& text) {
   return digits;
 }
 
-json::object checkAnswer(const domain::CashierSession& session) {
+Nullable<domain::Check> currentOf(const domain::CashierSession& session) {
   const auto* check = session.current();
-  return {{"ok", true}, {"check", check ? json::value(domain::checkToJson(*check)) : json::value(nullptr)}};
+  if (!check) return std::nullopt;
+  return *check;
 }
 
 // The message of a hub refusal (its body's, else the caller's own text), else `otherwise`.
@@ -115,28 +114,100 @@ domain::Voucher voucherOf(const json::object& record) {
           integerOf(record, "amountMinor"),   integerOf(record, "percentBp")};
 }
 
-// {id, title, phone?, billing?} as the hub lists accounts; nothing without an id and a title.
-std::optional<domain::CustomerAccount> accountOf(const json::value* value) {
-  if (!value || !value->is_object()) return std::nullopt;
-  const auto& record = *value;
-  domain::CustomerAccount account{textAt(record, "id").value_or(""), textAt(record, "title").value_or(""), textAt(record, "phone"), objectAt(record, "billing")};
-  if (account.id.empty() || account.title.empty()) return std::nullopt;
-  return account;
-}
+// An account as the hub lists them (its other members pass unread).
+struct AccountRecord {
+  std::string id;
+  std::string title;
+  std::optional<std::string> phone;
+  std::optional<boost::json::object> billing;
+};
+KUVEL_RECORD(AccountRecord, (id, title, phone, billing))
 
 void kick(runtime::SaleRuntime& runtime) {
   if (auto* upload = runtime.upload()) upload->kick();
 }
 
-// The session action `act` on the counter's runtime, its answer sent as it comes.
-void onSale(runtime::Boot& boot, const Reply& reply, const std::function<void(runtime::SaleRuntime&, Answer)>& act) {
-  counter::withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-    act(runtime, [reply, &runtime](json::object answer) {
-      if (answer["ok"] == json::value(true)) kick(runtime);
-      reply.result(std::move(answer));
-    });
+// The session action `act` on the counter's runtime, its answer sent as it comes; what it did goes
+// up to the hub at once.
+template <class T, class F> void onSale(runtime::Boot& boot, const Answer<Outcome<T>>& answer, F&& act) {
+  counter::withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+    act(runtime, Then<T>([answer, &runtime](Outcome<T> done) {
+          if (done.ok()) kick(runtime);
+          answer(done);
+        }));
   });
 }
+
+struct SearchText {
+  std::string text; // 10 or more digits: by phone, else by name
+  std::optional<bool> accounts;
+};
+BOOST_DESCRIBE_STRUCT(SearchText, (), (text, accounts))
+
+struct CustomerToSave {
+  boost::json::object customer; // the hub's record
+};
+BOOST_DESCRIBE_STRUCT(CustomerToSave, (), (customer))
+
+struct PickupAsked {
+  CustomerRecord customer;
+  std::optional<std::int64_t> minutes; // from now
+  std::optional<std::string> at;       // "HH:MM" today, tomorrow when more than 5 minutes past
+};
+BOOST_DESCRIBE_STRUCT(PickupAsked, (), (customer, minutes, at))
+
+struct AccountChosen {
+  AccountRecord account;
+};
+BOOST_DESCRIBE_STRUCT(AccountChosen, (), (account))
+
+struct PointsAsked {
+  std::int64_t points = 0;
+};
+BOOST_DESCRIBE_STRUCT(PointsAsked, (), (points))
+
+struct VoucherCode {
+  std::string code;
+};
+BOOST_DESCRIBE_STRUCT(VoucherCode, (), (code))
+
+struct ChargeAsked {
+  std::string accountId;
+  std::int64_t amountMinor = 0;
+};
+BOOST_DESCRIBE_STRUCT(ChargeAsked, (), (accountId, amountMinor))
+
+struct PrintAsked {
+  std::optional<std::string> checkId; // the current check when absent
+  std::optional<bool> automatic;      // the print after a closing payment
+};
+BOOST_DESCRIBE_STRUCT(PrintAsked, (), (checkId, automatic))
+
+struct MealCardFirm {
+  std::string code;
+  std::string name;
+};
+KUVEL_RECORD(MealCardFirm, (code, name))
+
+struct PaymentOptions {
+  std::vector<MealCardFirm> mealCardFirms; // the payment.acquirers meal-card firms with codes
+  bool cardsAccepted = false;               // a card can be taken here (a register or terminal is set up)
+  fiscal::TsmMode tsmMode{};
+  bool onDevice = false; // the current check waits on a wireless terminal
+};
+KUVEL_RECORD(PaymentOptions, (mealCardFirms, cardsAccepted, tsmMode, onDevice))
+
+// The wireless-terminal strip's answer: what the link said, and after a collection the check.
+struct TsmReply {
+  bool ok = false;
+  std::string message;
+  std::optional<std::string> code;
+  bool closed = false;
+  std::optional<boost::json::value> data; // the terminals that did not get it
+  std::optional<std::string> name;
+  std::optional<Nullable<domain::Check>> check;
+};
+KUVEL_RECORD(TsmReply, (ok, message, code, closed, data, name, check))
 
 } // namespace
 
@@ -153,21 +224,19 @@ std::optional<TimePoint> pickupInstant(TimePoint now, std::optional<std::int64_t
   return due;
 }
 
-void findCustomers(const HubSend& hub, const std::string& text, bool withAccounts, Answer done) {
+void findCustomers(const HubSend& hub, const std::string& text, bool withAccounts, Then<CustomersFound> done) {
   sync::CustomersApi customers{HubCaller(hub)};
   const std::string digits = digitsOf(text);
   auto listCustomers = [customers, text, digits, done](json::array accounts, std::optional<std::string> accountsFailure) mutable {
     auto answer = [accounts, accountsFailure, done](HubResult<json::array> found) {
-      if (!found.ok()) return done(refused(refusalText(found, kNoHubForCustomers)));
+      if (!found.ok()) return done(refusal(refusalText(found, kNoHubForCustomers)));
       json::array shown;
       for (const auto& customer : *found.value()) {
         const auto id = textAt(customer, "id");
         const bool isAccount = std::any_of(accounts.begin(), accounts.end(), [&](const json::value& a) { return id && textAt(a, "customerId") == id; });
         if (!isAccount) shown.push_back(customer);
       }
-      json::object result{{"ok", true}, {"customers", std::move(shown)}, {"accounts", accounts}};
-      if (accountsFailure) result["accountsMessage"] = *accountsFailure;
-      done(std::move(result));
+      done(CustomersFound{std::move(shown), accounts, accountsFailure});
     };
     if (digits.size() >= 10) customers.byPhone(digits, answer);
     else customers.search(text, answer);
@@ -179,69 +248,60 @@ void findCustomers(const HubSend& hub, const std::string& text, bool withAccount
   });
 }
 
-void saveCustomer(const HubSend& hub, const json::object& customer, Answer done) {
+void saveCustomer(const HubSend& hub, const json::object& customer, Then<SavedCustomer> done) {
   sync::CustomersApi(HubCaller(hub, notSaved)).save(customer, [done](HubResult<json::object> saved) {
-    if (saved.ok()) return done({{"ok", true}, {"customer", *saved.value()}});
-    done(refused(refusalText(saved, kNoHubForSaving)));
+    if (saved.ok()) return done(SavedCustomer{*saved.value()});
+    done(refusal(refusalText(saved, kNoHubForSaving)));
   });
 }
 
-void loyaltyOf(domain::CashierSession& session, const HubSend& hub, Answer done) {
+void loyaltyOf(domain::CashierSession& session, const HubSend& hub, Then<LoyaltyBalance> done) {
   const auto* check = session.current();
-  if (!check) return done(refusedWithCode("NO_CHECK", "Açık adisyon yok."));
+  if (!check) return done(noCheck());
   const std::int64_t value = session.pointValueMinor();
   readBalance(*check, hub, [&session, value, done](std::optional<Balance> balance, std::optional<std::string> failure) {
-    if (failure) return done(refused(*failure));
-    if (!balance) return done({{"ok", true}, {"known", false}});
+    if (failure) return done(refusal(*failure));
+    if (!balance) return done(LoyaltyBalance{});
     const auto* now = session.current();
     const std::int64_t most = now ? domain::maxRedeemablePoints(balance->points, now->totals.dueMinor, value) : 0;
-    done({{"ok", true},
-          {"known", true},
-          {"customerName", balance->name},
-          {"points", balance->points},
-          {"balanceMinor", domain::pointsValueMinor(static_cast<std::int64_t>(balance->points), value)},
-          {"redeemablePoints", most},
-          {"redeemableMinor", domain::pointsValueMinor(most, value)}});
+    done(LoyaltyBalance{true, balance->name, balance->points, domain::pointsValueMinor(static_cast<std::int64_t>(balance->points), value), most,
+                        domain::pointsValueMinor(most, value)});
   });
 }
 
-void redeemPoints(domain::CashierSession& session, const HubSend& hub, std::int64_t points, Answer done) {
+void redeemPoints(domain::CashierSession& session, const HubSend& hub, std::int64_t points, Then<Redeemed> done) {
   const auto* check = session.current();
-  if (!check) return done(refusedWithCode("NO_CHECK", "Açık adisyon yok."));
+  if (!check) return done(noCheck());
   const std::string checkId = check->id;
   readBalance(*check, hub, [&session, points, checkId, done](std::optional<Balance> balance, std::optional<std::string> failure) {
-    if (failure) return done(refused(*failure));
+    if (failure) return done(refusal(*failure));
     const auto* now = session.current();
-    if (!now || now->id != checkId) return done(refusedWithCode("NO_CHECK", "Açık adisyon yok."));
-    if (!balance) return done(refusedWithCode("NO_CUSTOMER", "puan için önce müşteri seçin"));
+    if (!now || now->id != checkId) return done(noCheck());
+    if (!balance) return done(refusalWithCode("NO_CUSTOMER", "puan için önce müşteri seçin"));
     try {
       const std::int64_t before = now->totals.dueMinor;
       session.redeemPoints(points, balance->points);
-      auto answer = checkAnswer(session);
-      answer["discountMinor"] = before - session.current()->totals.dueMinor;
-      done(std::move(answer));
+      done(Redeemed{currentOf(session), before - session.current()->totals.dueMinor});
     } catch (const DomainError& error) {
-      done(refusedWithCode(error.code(), error.what()));
+      done(refusalWithCode(error.code(), error.what()));
     }
   });
 }
 
-void redeemVoucher(domain::CashierSession& session, const HubSend& hub, const std::string& code, Answer done) {
+void redeemVoucher(domain::CashierSession& session, const HubSend& hub, const std::string& code, Then<Redeemed> done) {
   const auto* check = session.current();
-  if (!check) return done(refusedWithCode("NO_CHECK", "Açık adisyon yok."));
+  if (!check) return done(noCheck());
   const std::string checkId = check->id;
   sync::CustomersApi(HubCaller(hub, voucherNotFound)).voucher(code, [&session, checkId, done](HubResult<json::object> found) {
-    if (!found.ok()) return done(refused(refusalText(found, kNoHubForVoucher)));
+    if (!found.ok()) return done(refusal(refusalText(found, kNoHubForVoucher)));
     const auto* now = session.current();
-    if (!now || now->id != checkId) return done(refusedWithCode("NO_CHECK", "Açık adisyon yok."));
+    if (!now || now->id != checkId) return done(noCheck());
     try {
       const std::int64_t before = now->totals.dueMinor;
       session.redeemVoucher(voucherOf(*found.value()));
-      auto answer = checkAnswer(session);
-      answer["discountMinor"] = before - session.current()->totals.dueMinor;
-      done(std::move(answer));
+      done(Redeemed{currentOf(session), before - session.current()->totals.dueMinor});
     } catch (const DomainError& error) {
-      done(refusedWithCode(error.code(), error.what()));
+      done(refusalWithCode(error.code(), error.what()));
     }
   });
 }
@@ -254,84 +314,92 @@ AccountRisk accountRisk(std::int64_t balanceMinor, std::optional<std::int64_t> r
   return {riskAction, over};
 }
 
-void accountCharge(const HubSend& hub, const std::string& accountId, std::int64_t amountMinor, Answer done) {
+void accountCharge(const HubSend& hub, const std::string& accountId, std::int64_t amountMinor, Then<AccountCharge> done) {
   sync::CustomersApi(HubCaller(hub)).account(accountId, [amountMinor, done](HubResult<json::object> found) {
-    if (!found.ok()) return done(refused(refusalText(found, "Cari okunamadı (internet bağlantısı gerekir).")));
+    if (!found.ok()) return done(refusal(refusalText(found, "Cari okunamadı (internet bağlantısı gerekir).")));
     const auto& account = *found.value();
     const auto risk = accountRisk(integerOf(account, "balanceMinor").value_or(0), integerOf(account, "riskLimitMinor"),
                                   textAt(account, "riskAction").value_or("NONE"), amountMinor);
-    done({{"ok", true}, {"account", account}, {"risk", risk.action}, {"overMinor", risk.overMinor}});
+    done(AccountCharge{account, risk.action, risk.overMinor});
   });
 }
 
 namespace {
 
-// The meal-card firms of the payment.acquirers setting that have codes, as {code, name}.
-json::array mealCardFirms(const Catalog* catalog) {
-  json::array firms;
+// The meal-card firms of the payment.acquirers setting that have codes.
+std::vector<MealCardFirm> mealCardFirms(const Catalog* catalog) {
+  std::vector<MealCardFirm> firms;
   const auto acquirers = settingValue(catalog ? &catalog->settings : nullptr, "payment.acquirers");
   if (!acquirers.is_array()) return firms;
   for (const auto& acquirer : acquirers.get_array()) {
     const auto code = textAt(acquirer, "code");
     if (textAt(acquirer, "kind") == "MEAL_CARD" && code && !code->empty())
-      firms.push_back(json::object{{"code", *code}, {"name", textAt(acquirer, "name").value_or(*code)}});
+      firms.push_back({*code, textAt(acquirer, "name").value_or(*code)});
   }
   return firms;
 }
 
-json::object tsmAnswer(const fiscal::TsmAnswer& answer) {
-  json::object result{{"ok", answer.ok}, {"message", answer.message}, {"closed", answer.closed}};
-  if (!answer.data.is_null()) result["data"] = answer.data;
-  return result;
+TsmReply tsmAnswer(const fiscal::TsmAnswer& answer) {
+  TsmReply reply{answer.ok, answer.message};
+  reply.closed = answer.closed;
+  if (!answer.data.is_null()) reply.data = answer.data;
+  return reply;
+}
+
+TsmReply tsmRefused(const Refusal& refused) {
+  TsmReply reply{false, refused.message};
+  reply.code = refused.code;
+  return reply;
+}
+
+// A wireless-terminal action on the current check, when the counter uses the terminals.
+template <class F> void onTsm(runtime::Boot& boot, const Answer<TsmReply>& answer, F&& act) {
+  auto* runtime = boot.saleRuntime();
+  if (!runtime) return answer(tsmRefused(refusal(counter::kNotConfigured)));
+  const auto* check = runtime->session().current();
+  if (!check) return answer(tsmRefused(noCheck()));
+  if (runtime->tsm().mode() == fiscal::TsmMode::OFF) return answer(tsmRefused(refusal("Yazarkasa bağlantısı kullanılmıyor.")));
+  act(*runtime, *check);
 }
 
 // The payment view's fiscal-register strip: the wireless terminals' mode and whether the current
 // check waits on one.
 void addTsmMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("counter.paymentOptions", [&boot](const json::object&, Reply reply) {
-    onSale(boot, reply, [](runtime::SaleRuntime& runtime, Answer done) {
+  api.method<Empty, Outcome<PaymentOptions>>("counter.paymentOptions", [&boot](const Empty&, Answer<Outcome<PaymentOptions>> answer) {
+    counter::withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       const auto* check = runtime.session().current();
       const auto catalog = runtime.catalog();
-      done({{"ok", true},
-            {"mealCardFirms", mealCardFirms(catalog.get())},
-            {"cardsAccepted", runtime.takesCards()},
-            {"tsmMode", enumName(runtime.tsm().mode())},
-            {"onDevice", check != nullptr && runtime.tsm().isOnDevice(check->id)}});
+      answer(PaymentOptions{mealCardFirms(catalog.get()), runtime.takesCards(), runtime.tsm().mode(),
+                            check != nullptr && runtime.tsm().isOnDevice(check->id)});
     });
   });
-  api.add("counter.tsmSend", [&boot](const json::object&, Reply reply) {
-    onSale(boot, reply, [](runtime::SaleRuntime& runtime, Answer done) {
-      const auto* check = runtime.session().current();
-      if (!check) return done(refusedWithCode("NO_CHECK", "Açık adisyon yok."));
-      if (runtime.tsm().mode() == fiscal::TsmMode::OFF) return done(refused("Yazarkasa bağlantısı kullanılmıyor."));
-      const std::string name = runtime.tsm().nameOf(*check);
-      runtime.tsm().send(check->id, [&runtime, name, done](fiscal::TsmAnswer sent) {
-        if (!sent.ok) return done(tsmAnswer(sent));
+  api.method<Empty, TsmReply>("counter.tsmSend", [&boot](const Empty&, Answer<TsmReply> answer) {
+    onTsm(boot, answer, [&](runtime::SaleRuntime& runtime, const domain::Check& check) {
+      const std::string name = runtime.tsm().nameOf(check);
+      runtime.tsm().send(check.id, [&runtime, name, answer](fiscal::TsmAnswer sent) {
+        if (!sent.ok) return answer(tsmAnswer(sent));
         runtime.session().release();
-        auto answer = tsmAnswer(sent);
-        answer["name"] = name;
-        done(std::move(answer));
+        kick(runtime);
+        auto reply = tsmAnswer(sent);
+        reply.name = name;
+        answer(reply);
       });
     });
   });
-  api.add("counter.tsmCollect", [&boot](const json::object&, Reply reply) {
-    onSale(boot, reply, [](runtime::SaleRuntime& runtime, Answer done) {
-      const auto* check = runtime.session().current();
-      if (!check) return done(refusedWithCode("NO_CHECK", "Açık adisyon yok."));
-      if (runtime.tsm().mode() == fiscal::TsmMode::OFF) return done(refused("Yazarkasa bağlantısı kullanılmıyor."));
-      runtime.tsm().collect(check->id, [&runtime, done](fiscal::TsmAnswer collected) {
-        auto answer = tsmAnswer(collected);
-        const auto* now = runtime.session().current();
-        answer["check"] = now ? json::value(domain::checkToJson(*now)) : json::value(nullptr);
-        done(std::move(answer));
+  api.method<Empty, TsmReply>("counter.tsmCollect", [&boot](const Empty&, Answer<TsmReply> answer) {
+    onTsm(boot, answer, [&](runtime::SaleRuntime& runtime, const domain::Check& check) {
+      runtime.tsm().collect(check.id, [&runtime, answer](fiscal::TsmAnswer collected) {
+        auto reply = tsmAnswer(collected);
+        reply.check = currentOf(runtime.session());
+        if (reply.ok) kick(runtime);
+        answer(reply);
       });
     });
   });
-  api.add("counter.accountCharge", [&boot](const json::object& params, Reply reply) {
-    onSale(boot, reply, [&](runtime::SaleRuntime& runtime, Answer done) {
-      const auto accountId = textParam(params, "accountId").value_or("");
-      if (accountId.empty()) return done(refused("Cari seçin."));
-      accountCharge(runtime.hubSend(), accountId, integerParam(params, "amountMinor").value_or(0), done);
+  api.method<ChargeAsked, Outcome<AccountCharge>>("counter.accountCharge", [&boot](const ChargeAsked& asked, Answer<Outcome<AccountCharge>> answer) {
+    onSale(boot, answer, [&](runtime::SaleRuntime& runtime, Then<AccountCharge> done) {
+      if (asked.accountId.empty()) return done(refusal("Cari seçin."));
+      accountCharge(runtime.hubSend(), asked.accountId, asked.amountMinor, done);
     });
   });
 }
@@ -340,8 +408,8 @@ void addTsmMethods(ScreenApi& api, runtime::Boot& boot) {
 
 namespace {
 
-json::object slipSent(int copies) {
-  return {{"ok", true}, {"message", copies > 1 ? "Adisyon yazıcıya gönderildi (" + std::to_string(copies) + " kopya)" : "Adisyon yazıcıya gönderildi"}};
+Printed slipSent(int copies) {
+  return {copies > 1 ? "Adisyon yazıcıya gönderildi (" + std::to_string(copies) + " kopya)" : "Adisyon yazıcıya gönderildi"};
 }
 
 struct HubCopies {
@@ -350,7 +418,7 @@ struct HubCopies {
   std::optional<std::string> printerId;
   int copies = 1;
   bool automatic = false;
-  Answer done;
+  Then<Printed> done;
 };
 
 void printHubCopy(const std::shared_ptr<const HubCopies>& job, int copy) {
@@ -359,10 +427,10 @@ void printHubCopy(const std::shared_ptr<const HubCopies>& job, int copy) {
   sync::PrintingApi(HubCaller(job->hub)).print(slip, [job, copy](HubResult<Accepted> printed) {
     if (printed.ok()) return printHubCopy(job, copy + 1);
     const auto* refusal = printed.refusal();
-    if (!refusal) return job->done(refused("Mağaza sunucusuna ulaşılamadı; adisyon yazdırılamadı."));
-    if (refusal->error == "NO_PRINTER") return job->done(refused("Bu kasaya yazıcı seçilmemiş: Ayarlar → Yazıcı ya da panel → Yazıcılar ve fişler."));
-    if (refusal->status == 404) return job->done(refused(std::string(printing::checkNotOnHubYet)));
-    job->done(refused("Adisyon yazdırılamadı."));
+    if (!refusal) return job->done(api::refusal("Mağaza sunucusuna ulaşılamadı; adisyon yazdırılamadı."));
+    if (refusal->error == "NO_PRINTER") return job->done(api::refusal("Bu kasaya yazıcı seçilmemiş: Ayarlar → Yazıcı ya da panel → Yazıcılar ve fişler."));
+    if (refusal->status == 404) return job->done(api::refusal(std::string(printing::checkNotOnHubYet)));
+    job->done(api::refusal("Adisyon yazdırılamadı."));
   });
 }
 
@@ -372,20 +440,20 @@ struct LocalCopies {
   json::value data;
   std::string printerName;
   int copies = 1;
-  Answer done;
+  Then<Printed> done;
 };
 
 void printLocalCopy(const std::shared_ptr<const LocalCopies>& job, int copy) {
   if (copy > job->copies) return job->done(slipSent(job->copies));
   printing::printTemplate(job->target, job->store, printing::SlipType::ORDER_SLIP, job->data, [job, copy](std::optional<std::string> error) {
     if (!error) return printLocalCopy(job, copy + 1);
-    job->done(refused("Adisyon " + job->printerName + " yazıcısına gönderilemedi: " + *error));
+    job->done(refusal("Adisyon " + job->printerName + " yazıcısına gönderilemedi: " + *error));
   });
 }
 
 // The order slip of a check: on the counter's own printer when it has one, else through the hub
 // once the outbox has gone up, so the hub prints the check as it is now.
-void printOrderSlip(runtime::SaleRuntime& runtime, HostPort& host, KeyValueStore& store, const domain::Check& check, bool automatic, Answer done) {
+void printOrderSlip(runtime::SaleRuntime& runtime, HostPort& host, KeyValueStore& store, const domain::Check& check, bool automatic, Then<Printed> done) {
   auto config = runtime.config() ? runtime.config()->get() : json::object{};
   const json::value printingConfig = config.contains("printing") ? config["printing"] : json::value(nullptr);
   const auto copiesOf = [&](std::string_view name) { return std::max<std::int64_t>(1, integerOf(printingConfig, name).value_or(1)); };
@@ -409,75 +477,63 @@ void printOrderSlip(runtime::SaleRuntime& runtime, HostPort& host, KeyValueStore
 } // namespace
 
 void printSlipOnHub(const HubSend& hub, const std::string& checkId, const std::optional<std::string>& printerId, int copies, bool automatic,
-                    Answer done) {
+                    Then<Printed> done) {
   printHubCopy(std::make_shared<const HubCopies>(HubCopies{hub, checkId, printerId, copies, automatic, std::move(done)}), 1);
 }
 
 void addCounterExtraMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host, KeyValueStore& store) {
   addTsmMethods(api, boot);
-  api.add("counter.printCheck", [&boot, &host, &store](const json::object& params, Reply reply) {
-    counter::withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto checkId = textParam(params, "checkId");
+  api.method<PrintAsked, Outcome<Printed>>("counter.printCheck", [&boot, &host, &store](const PrintAsked& asked, Answer<Outcome<Printed>> answer) {
+    counter::withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       const auto* current = runtime.session().current();
-      const auto check = checkId ? runtime.lookupCheck(*checkId) : (current ? std::optional(*current) : std::nullopt);
-      if (!check) return reply.result(refusedWithCode("NO_CHECK", "Açık adisyon yok."));
-      const auto* automatic = params.if_contains("automatic");
-      printOrderSlip(runtime, host, store, *check, automatic && automatic->is_bool() && automatic->get_bool(),
-                     [reply](json::object answer) { reply.result(std::move(answer)); });
+      const auto check = asked.checkId ? runtime.lookupCheck(*asked.checkId) : (current ? std::optional(*current) : std::nullopt);
+      if (!check) return answer(noCheck());
+      printOrderSlip(runtime, host, store, *check, asked.automatic.value_or(false), [answer](Outcome<Printed> printed) { answer(printed); });
     });
   });
-  api.add("counter.customers", [&boot](const json::object& params, Reply reply) {
-    onSale(boot, reply, [&](runtime::SaleRuntime& runtime, Answer done) {
-      const auto text = textParam(params, "text").value_or("");
-      if (text.find_first_not_of(' ') == std::string::npos) return done({{"ok", true}, {"customers", json::array{}}, {"accounts", json::array{}}});
-      const auto* accounts = params.if_contains("accounts");
-      findCustomers(runtime.hubSend(), text, accounts && accounts->is_bool() && accounts->get_bool(), done);
+  api.method<SearchText, Outcome<CustomersFound>>("counter.customers", [&boot](const SearchText& asked, Answer<Outcome<CustomersFound>> answer) {
+    onSale(boot, answer, [&](runtime::SaleRuntime& runtime, Then<CustomersFound> done) {
+      if (asked.text.find_first_not_of(' ') == std::string::npos) return done(CustomersFound{});
+      findCustomers(runtime.hubSend(), asked.text, asked.accounts.value_or(false), done);
     });
   });
-  api.add("counter.saveCustomer", [&boot](const json::object& params, Reply reply) {
-    onSale(boot, reply, [&](runtime::SaleRuntime& runtime, Answer done) {
-      const auto* customer = params.if_contains("customer");
-      if (!customer || !customer->is_object()) return done(refused("Müşteri bilgisi eksik."));
-      saveCustomer(runtime.hubSend(), customer->get_object(), done);
-    });
+  api.method<CustomerToSave, Outcome<SavedCustomer>>("counter.saveCustomer", [&boot](const CustomerToSave& asked, Answer<Outcome<SavedCustomer>> answer) {
+    onSale(boot, answer, [&](runtime::SaleRuntime& runtime, Then<SavedCustomer> done) { saveCustomer(runtime.hubSend(), asked.customer, done); });
   });
-  api.add("session.pickup", [&boot](const json::object& params, Reply reply) {
-    onSale(boot, reply, [&](runtime::SaleRuntime& runtime, Answer done) {
-      const auto customer = customerOf(params.if_contains("customer"));
-      if (!customer) return done(refused("Müşteri seçin."));
-      const auto due = pickupInstant(runtime.clock().now(), integerParam(params, "minutes"), textParam(params, "at"));
-      if (!due) return done(refused("Geçerli bir saat girin (SS:DD)."));
+  api.method<PickupAsked, CheckOutcome>("session.pickup", [&boot](const PickupAsked& asked, Answer<CheckOutcome> answer) {
+    onSale(boot, answer, [&](runtime::SaleRuntime& runtime, Then<CheckAnswer> done) {
+      const auto customer = customerOf(asked.customer);
+      if (!customer) return done(refusal("Müşteri seçin."));
+      const auto due = pickupInstant(runtime.clock().now(), asked.minutes, asked.at);
+      if (!due) return done(refusal("Geçerli bir saat girin (SS:DD)."));
       auto& session = runtime.session();
       session.release();
       session.openPickup(*customer, formatInstant(*due), [&session, done](domain::SessionResult result) {
-        done(result.ok ? checkAnswer(session) : refusedWithCode(result.code, result.message));
+        if (!result.ok) return done(refusalWithCode(result.code, result.message));
+        done(CheckAnswer{currentOf(session)});
       });
     });
   });
-  api.add("session.account", [&boot](const json::object& params, Reply reply) {
-    onSale(boot, reply, [&](runtime::SaleRuntime& runtime, Answer done) {
-      const auto account = accountOf(params.if_contains("account"));
-      if (!account) return done(refused("Cari seçin."));
+  api.method<AccountChosen, CheckOutcome>("session.account", [&boot](const AccountChosen& asked, Answer<CheckOutcome> answer) {
+    onSale(boot, answer, [&](runtime::SaleRuntime& runtime, Then<CheckAnswer> done) {
+      const auto& chosen = asked.account;
+      if (chosen.id.empty() || chosen.title.empty()) return done(refusal("Cari seçin."));
       try {
-        runtime.session().attachAccount(*account);
-        done(checkAnswer(runtime.session()));
+        runtime.session().attachAccount({chosen.id, chosen.title, chosen.phone, chosen.billing});
+        done(CheckAnswer{currentOf(runtime.session())});
       } catch (const DomainError& error) {
-        done(refusedWithCode(error.code(), error.what()));
+        done(refusalWithCode(error.code(), error.what()));
       }
     });
   });
-  api.add("counter.loyalty", [&boot](const json::object&, Reply reply) {
-    onSale(boot, reply, [](runtime::SaleRuntime& runtime, Answer done) { loyaltyOf(runtime.session(), runtime.hubSend(), done); });
+  api.method<Empty, Outcome<LoyaltyBalance>>("counter.loyalty", [&boot](const Empty&, Answer<Outcome<LoyaltyBalance>> answer) {
+    onSale(boot, answer, [](runtime::SaleRuntime& runtime, Then<LoyaltyBalance> done) { loyaltyOf(runtime.session(), runtime.hubSend(), done); });
   });
-  api.add("counter.redeemPoints", [&boot](const json::object& params, Reply reply) {
-    onSale(boot, reply, [&](runtime::SaleRuntime& runtime, Answer done) {
-      redeemPoints(runtime.session(), runtime.hubSend(), integerParam(params, "points").value_or(0), done);
-    });
+  api.method<PointsAsked, Outcome<Redeemed>>("counter.redeemPoints", [&boot](const PointsAsked& asked, Answer<Outcome<Redeemed>> answer) {
+    onSale(boot, answer, [&](runtime::SaleRuntime& runtime, Then<Redeemed> done) { redeemPoints(runtime.session(), runtime.hubSend(), asked.points, done); });
   });
-  api.add("counter.redeemVoucher", [&boot](const json::object& params, Reply reply) {
-    onSale(boot, reply, [&](runtime::SaleRuntime& runtime, Answer done) {
-      redeemVoucher(runtime.session(), runtime.hubSend(), textParam(params, "code").value_or(""), done);
-    });
+  api.method<VoucherCode, Outcome<Redeemed>>("counter.redeemVoucher", [&boot](const VoucherCode& asked, Answer<Outcome<Redeemed>> answer) {
+    onSale(boot, answer, [&](runtime::SaleRuntime& runtime, Then<Redeemed> done) { redeemVoucher(runtime.session(), runtime.hubSend(), asked.code, done); });
   });
 }
 

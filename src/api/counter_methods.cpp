@@ -1,11 +1,44 @@
 #include "api/counter_methods.h"
+#include "api/shared_records.h"
 
 #include "domain/check_json.h"
-#include "runtime/fiscal_status.h"
 
 namespace json = boost::json;
 
 namespace kuvel::api {
+namespace {
+
+struct ChecksChanged {
+  std::vector<std::string> checkIds;
+};
+BOOST_DESCRIBE_STRUCT(ChecksChanged, (), (checkIds))
+
+struct SoldOutChanged {
+  boost::json::array soldOut;
+};
+BOOST_DESCRIBE_STRUCT(SoldOutChanged, (), (soldOut))
+
+struct IncomingCall {
+  std::string phone;
+  std::optional<boost::json::value> line; // the caller-ID unit's line, as it names it
+  std::string receivedAt;
+  std::int64_t seq = 0;
+};
+KUVEL_RECORD(IncomingCall, (phone, line, receivedAt, seq))
+
+struct IncomingCalls {
+  std::vector<IncomingCall> calls;
+};
+BOOST_DESCRIBE_STRUCT(IncomingCalls, (), (calls))
+
+// Notices of the wireless-terminal strip: a booking, a failure, a check paid twice.
+struct TsmResults {
+  std::vector<Done> results;
+};
+BOOST_DESCRIBE_STRUCT(TsmResults, (), (results))
+
+} // namespace
+
 namespace counter {
 
 json::object refused(std::string message) { return {{"ok", false}, {"message", std::move(message)}}; }
@@ -48,14 +81,38 @@ void act(const Reply& reply, runtime::SaleRuntime& runtime, const std::function<
 
 std::optional<std::optional<std::string>> guarded(runtime::SaleRuntime& runtime, const Reply& reply, std::string_view permission,
                                                   const json::object& params, std::optional<staff::DiscountAmounts> amounts) {
-  const auto pin = textParam(params, "approvingPin");
-  const auto result = runtime.staff().guard(permission, amounts, pin ? std::optional<std::string_view>(*pin) : std::nullopt);
+  auto decided = guard(runtime, permission, textParam(params, "approvingPin"), amounts);
+  if (auto* refused = std::get_if<Refusal>(&decided)) {
+    reply.result(record_json::write(Outcome<Empty>(*refused)));
+    return std::nullopt;
+  }
+  return std::get<0>(decided);
+}
+
+Refusal noCheck() { return refusalWithCode("NO_CHECK", "Açık adisyon yok."); }
+
+Nullable<domain::Check> checkNow(runtime::SaleRuntime& runtime) {
+  const auto* check = runtime.session().current();
+  if (!check) return std::nullopt;
+  return *check;
+}
+
+CheckAnswer checkAnswer(runtime::SaleRuntime& runtime) { return {checkNow(runtime)}; }
+
+void act(const Answer<CheckOutcome>& answer, runtime::SaleRuntime& runtime, const std::function<void()>& action) {
+  try {
+    action();
+    answer(checkAnswer(runtime));
+  } catch (const DomainError& error) {
+    answer(refusalWithCode(error.code(), error.what()));
+  }
+}
+
+std::variant<std::optional<std::string>, Refusal> guard(runtime::SaleRuntime& runtime, std::string_view permission, const std::optional<std::string>& approvingPin,
+                                                        std::optional<staff::DiscountAmounts> amounts) {
+  const auto result = runtime.staff().guard(permission, amounts, approvingPin ? std::optional<std::string_view>(*approvingPin) : std::nullopt);
   if (result.ok) return result.approvedBy;
-  json::object answer{{"ok", false}, {"message", result.message}};
-  if (result.needsApproval) answer["needsApproval"] = *result.needsApproval;
-  if (result.retryAfterSeconds) answer["retryAfterSeconds"] = *result.retryAfterSeconds;
-  reply.result(answer);
-  return std::nullopt;
+  return Refusal{result.message, std::nullopt, result.needsApproval, result.retryAfterSeconds};
 }
 
 void logStaffAction(runtime::SaleRuntime& runtime, std::string_view action, const std::optional<std::string>& approvedBy) {
@@ -82,23 +139,19 @@ void addCounterMethods(ScreenApi& api, runtime::Boot& boot) {
   counter::addConfigMethods(api, boot);
 
   auto& events = boot.saleEvents;
-  events.checksChanged = [&api](const std::vector<std::string>& ids) {
-    json::array list;
-    for (const auto& id : ids) list.emplace_back(id);
-    api.push("checks.changed", json::object{{"checkIds", std::move(list)}});
+  events.checksChanged = [push = api.topic<ChecksChanged>("checks.changed")](const std::vector<std::string>& ids) { push({ids}); };
+  events.catalogChanged = [push = api.topic<CatalogChanged>("catalog.changed")](std::int64_t version) { push({version}); };
+  events.availabilityChanged = [push = api.topic<SoldOutChanged>("availability.changed")](const json::array& soldOut) { push({soldOut}); };
+  events.calls = [push = api.topic<IncomingCalls>("calls.incoming")](const json::array& calls) {
+    IncomingCalls shown;
+    for (const auto& call : calls) {
+      IncomingCall read;
+      if (!record_json::read(call, read, "")) shown.calls.push_back(std::move(read)); // the hub's odd entries are left out
+    }
+    push(shown);
   };
-  events.catalogChanged = [&api](std::int64_t version) { api.push("catalog.changed", json::object{{"version", version}}); };
-  events.availabilityChanged = [&api](const json::array& soldOut) { api.push("availability.changed", json::object{{"soldOut", soldOut}}); };
-  events.calls = [&api](const json::array& calls) { api.push("calls.incoming", json::object{{"calls", calls}}); };
-  events.autoZ = [&api](bool ok, const std::string& text) { api.push("autoZ.result", json::object{{"ok", ok}, {"message", text}}); };
-  events.tsm = [&api](const fiscal::TsmNotice& notice) {
-    api.push("tsm.results", json::object{{"results", json::array{json::object{{"ok", notice.ok}, {"message", notice.text}}}}});
-  };
-  events.fiscalBadge = [&api, &boot](const domain::FiscalSnapshot& snapshot) {
-    const auto* sale = boot.saleRuntime();
-    api.push("fiscal.badge", json::object{{"status", runtime::fiscalStatusJson(snapshot.status)},
-                                          {"cardsAccepted", sale == nullptr || sale->takesCards()}});
-  };
+  events.autoZ = [push = api.topic<Done>("autoZ.result")](bool ok, const std::string& text) { push({ok, text}); };
+  events.tsm = [push = api.topic<TsmResults>("tsm.results")](const fiscal::TsmNotice& notice) { push({{Done{notice.ok, notice.text}}}); };
 }
 
 } // namespace kuvel::api

@@ -14,15 +14,31 @@ namespace kuvel::api {
 
 void addCounterMethods(ScreenApi& api, runtime::Boot& boot);
 
+// The check a sale action leaves current (null when none is).
+struct CheckAnswer {
+  Nullable<domain::Check> check;
+};
+KUVEL_RECORD(CheckAnswer, (check))
+
+using CheckOutcome = Outcome<CheckAnswer>;
+
+// The params of a guarded action that names nothing else: the PIN of a second person who approves.
+struct Approving {
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(Approving, (), (approvingPin))
+
 // Pieces shared by the counter's method files.
 namespace counter {
 
+inline const char* const kNotConfigured = "Kasa yapılandırılmamış";
+
+Refusal noCheck();
+
+// For methods registered without a description (`ScreenApi::add`).
 boost::json::object refused(std::string message);
 boost::json::object refusedWithCode(std::string code, std::string message);
-// Runs `method` with the sale runtime, or answers that this device has none.
 void withRuntime(runtime::Boot& boot, const Reply& reply, const std::function<void(runtime::SaleRuntime&)>& method);
-
-// A parameter of the given JSON kind, else nothing.
 std::optional<std::string> textParam(const boost::json::object& params, std::string_view name);
 std::optional<std::int64_t> integerParam(const boost::json::object& params, std::string_view name);
 template <class E> std::optional<E> enumParam(const boost::json::object& params, std::string_view name) {
@@ -31,19 +47,43 @@ template <class E> std::optional<E> enumParam(const boost::json::object& params,
   if (!value || !boost::describe::enum_from_string(value->c_str(), result)) return std::nullopt;
   return result;
 }
-
-// The current check of the session as the screens get it, or null.
 boost::json::value currentCheck(runtime::SaleRuntime& runtime);
 boost::json::object withCheck(runtime::SaleRuntime& runtime);
-// Runs a synchronous session action and answers the current check; a refused one answers its code
-// and message.
 void act(const Reply& reply, runtime::SaleRuntime& runtime, const std::function<void()>& action);
-
-// The guard of a sensitive action: answers the approver's identifier (or none when the person may
-// act alone), or answers the screen itself and gives nothing back.
 std::optional<std::optional<std::string>> guarded(runtime::SaleRuntime& runtime, const Reply& reply, std::string_view permission,
                                                   const boost::json::object& params,
                                                   std::optional<staff::DiscountAmounts> amounts = std::nullopt);
+
+// Runs `method` with the sale runtime, or answers that this device has none.
+template <class R, class F> void withRuntime(runtime::Boot& boot, const Answer<Outcome<R>>& answer, F&& method) {
+  auto* runtime = boot.saleRuntime();
+  if (!runtime) return answer(refusal(kNotConfigured));
+  method(*runtime);
+}
+
+// The current check of the session as the screens get it, or null.
+Nullable<domain::Check> checkNow(runtime::SaleRuntime& runtime);
+CheckAnswer checkAnswer(runtime::SaleRuntime& runtime);
+// Runs a synchronous session action and answers the current check; a refused one answers its code
+// and message.
+void act(const Answer<CheckOutcome>& answer, runtime::SaleRuntime& runtime, const std::function<void()>& action);
+
+// The guard of a sensitive action: answers the approver's identifier (or none when the person may
+// act alone), or gives nothing back and the refusal to answer the screen with.
+std::variant<std::optional<std::string>, Refusal> guard(runtime::SaleRuntime& runtime, std::string_view permission, const std::optional<std::string>& approvingPin,
+                                                        std::optional<staff::DiscountAmounts> amounts = std::nullopt);
+
+template <class R>
+std::optional<std::optional<std::string>> guarded(runtime::SaleRuntime& runtime, const Answer<Outcome<R>>& answer, std::string_view permission,
+                                                  const std::optional<std::string>& approvingPin,
+                                                  std::optional<staff::DiscountAmounts> amounts = std::nullopt) {
+  auto decided = guard(runtime, permission, approvingPin, amounts);
+  if (auto* refused = std::get_if<Refusal>(&decided)) {
+    answer(*refused);
+    return std::nullopt;
+  }
+  return std::get<0>(decided);
+}
 
 // Writes a guarded action to the device log: who did it and who approved it.
 void logStaffAction(runtime::SaleRuntime& runtime, std::string_view action, const std::optional<std::string>& approvedBy);

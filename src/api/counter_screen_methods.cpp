@@ -1,4 +1,5 @@
 #include "api/counter_screen_methods.h"
+#include "api/counter_methods.h"
 
 #include "base/domain_error.h"
 #include "base/enums.h"
@@ -21,14 +22,56 @@ namespace {
 using domain::Check;
 using domain::CheckLine;
 
-const char* const kNotConfigured = "Kasa yapılandırılmamış";
+struct TenderAsked {
+  Nullable<std::vector<std::string>> lineIds; // null: the whole check; empty: nothing
+  std::vector<PlannedTender> tenders;
+  std::int64_t persons = 2;
+};
+BOOST_DESCRIBE_STRUCT(TenderAsked, (), (lineIds, tenders, persons))
+
 constexpr std::size_t kTopProducts = 12;
 
-json::object refused(std::string message, std::string code = {}) {
-  json::object answer{{"ok", false}, {"message", std::move(message)}};
-  if (!code.empty()) answer["code"] = std::move(code);
-  return answer;
-}
+struct TopAsked {
+  std::optional<std::int64_t> count; // at most 48; 12 when left out
+};
+BOOST_DESCRIBE_STRUCT(TopAsked, (), (count))
+
+struct TopSold {
+  std::vector<std::string> productIds; // most sold first
+};
+BOOST_DESCRIBE_STRUCT(TopSold, (), (productIds))
+
+struct TicketNow {
+  Nullable<Ticket> ticket; // null without a current check
+};
+BOOST_DESCRIBE_STRUCT(TicketNow, (), (ticket))
+
+struct ScanText {
+  std::string text; // a kiosk's cash-payment QR token
+};
+BOOST_DESCRIBE_STRUCT(ScanText, (), (text))
+
+struct Scanned {
+  std::string mode; // ORIGINAL or REBUILT
+  Nullable<domain::Check> check;
+};
+BOOST_DESCRIBE_STRUCT(Scanned, (), (mode, check))
+
+struct WaitingChoice {
+  std::string checkId;
+};
+BOOST_DESCRIBE_STRUCT(WaitingChoice, (), (checkId))
+
+struct NoteText {
+  std::string text; // empty clears it
+};
+BOOST_DESCRIBE_STRUCT(NoteText, (), (text))
+
+struct CampaignsApplied {
+  std::int64_t discountMinor = 0;
+  Nullable<domain::Check> check;
+};
+BOOST_DESCRIBE_STRUCT(CampaignsApplied, (), (discountMinor, check))
 
 bool covered(const Check& check, const std::string& lineId) {
   return std::any_of(check.receipts.begin(), check.receipts.end(), [&](const domain::CheckReceipt& receipt) {
@@ -72,50 +115,24 @@ std::string listLabel(const Check& check) {
   return "#" + std::to_string(check.displayNumber);
 }
 
-json::object boardEntry(const Check& check, const std::string& since) {
-  return {{"checkId", check.id},
-          {"displayNumber", check.displayNumber},
-          {"label", listLabel(check)},
-          {"serviceType", enumName(check.serviceType)},
-          {"dueMinor", check.totals.dueMinor},
-          {"totalMinor", check.totals.totalMinor},
-          {"since", since},
-          {"tableNote", check.tableNote ? json::value(*check.tableNote) : json::value(nullptr)},
-          {"expiresAt", check.expiresAt ? json::value(*check.expiresAt) : json::value(nullptr)}};
+BoardEntry boardEntry(const Check& check, const std::string& since) {
+  return {check.id, check.displayNumber, listLabel(check), check.serviceType, check.totals.dueMinor, check.totals.totalMinor, since,
+          check.tableNote, check.expiresAt};
 }
 
-std::int64_t intOf(const json::object& record, const char* name) {
-  const auto* value = record.if_contains(name);
-  return value && value->is_int64() ? value->get_int64() : 0;
+Nullable<Check> checkOrNull(const Check* check) {
+  if (!check) return std::nullopt;
+  return *check;
 }
-
-std::optional<std::vector<std::string>> lineIdsOf(const json::object& params) {
-  const auto* value = params.if_contains("lineIds");
-  if (!value || !value->is_array()) return std::nullopt;
-  std::vector<std::string> ids;
-  for (const auto& id : value->get_array())
-    if (id.is_string()) ids.emplace_back(id.get_string());
-  return ids;
-}
-
-std::string textOf(const json::object& params, const char* name) {
-  const auto* value = params.if_contains(name);
-  return value && value->is_string() ? std::string(value->get_string()) : std::string();
-}
-
-json::value checkOrNull(const Check* check) { return check ? domain::checkToJson(*check) : json::value(nullptr); }
 
 // Runs a session action of the counter; rule refusals answer their message and code.
-template <class F> void onCounter(runtime::Boot& boot, const Reply& reply, F&& action) {
+template <class R, class F> void onCounter(runtime::Boot& boot, const Answer<Outcome<R>>& answer, F&& action) {
   auto* runtime = boot.saleRuntime();
-  if (!runtime) {
-    reply.result(refused(kNotConfigured));
-    return;
-  }
+  if (!runtime) return answer(refusal(counter::kNotConfigured));
   try {
-    reply.result(action(*runtime));
+    answer(action(*runtime));
   } catch (const DomainError& error) {
-    reply.result(refused(error.what(), error.code()));
+    answer(refusalWithCode(error.code(), error.what()));
   }
 }
 
@@ -125,9 +142,8 @@ void kick(runtime::SaleRuntime& runtime) {
 
 } // namespace
 
-json::object ticketView(const Check& check, const Catalog* catalog) {
-  json::array lines;
-  std::int64_t fresh = 0;
+Ticket ticketView(const Check& check, const Catalog* catalog) {
+  Ticket ticket{check, {}, {}, 0};
   for (const auto& line : check.lines) {
     if (line.parentLineId || line.status != LineStatus::ACTIVE) continue;
     const std::string roots[] = {line.id};
@@ -142,30 +158,16 @@ json::object ticketView(const Check& check, const Catalog* catalog) {
     for (const auto& adjustment : check.adjustments)
       if (adjustment.lineId == line.id) discount = checkSafe(Int128(discount) + adjustment.amountMinor);
     const bool sent = line.roundId.has_value();
-    if (!sent) ++fresh;
-    lines.push_back(json::object{{"lineId", line.id},
-                                 {"name", line.name},
-                                 {"quantityMilli", line.quantityMilli},
-                                 {"weighed", weighed(catalog, line)},
-                                 {"detail", detail},
-                                 {"note", line.note ? json::value(*line.note) : json::value(nullptr)},
-                                 {"state", lineState(check, line)},
-                                 {"sent", sent},
-                                 {"paid", covered(check, line.id)},
-                                 {"totalMinor", domain::linesTotalMinor(withDescendants)},
-                                 {"discountMinor", discount},
-                                 {"comped", domain::lineComped(check, line.id)}});
+    if (!sent) ++ticket.newLineCount;
+    ticket.lines.push_back({line.id, line.name, line.quantityMilli, weighed(catalog, line), detail, line.note, lineState(check, line), sent,
+                            covered(check, line.id), domain::linesTotalMinor(withDescendants), discount, domain::lineComped(check, line.id)});
   }
-  json::array adjustments;
   for (const auto& adjustment : check.adjustments)
-    if (!adjustment.lineId) adjustments.push_back(json::object{{"label", adjustmentLabel(adjustment)}, {"amountMinor", adjustment.amountMinor}});
-  return {{"check", domain::checkToJson(check)},
-          {"lines", std::move(lines)},
-          {"adjustments", std::move(adjustments)},
-          {"newLineCount", fresh}};
+    if (!adjustment.lineId) ticket.adjustments.push_back({adjustmentLabel(adjustment), adjustment.amountMinor});
+  return ticket;
 }
 
-json::object boardView(std::span<const Check> checks, const std::string& businessDate) {
+Board boardView(std::span<const Check> checks, const std::string& businessDate) {
   std::vector<const Check*> parked, open, waiting;
   for (const auto& check : checks) {
     if (check.businessDate != businessDate) continue;
@@ -175,27 +177,25 @@ json::object boardView(std::span<const Check> checks, const std::string& busines
   std::sort(parked.begin(), parked.end(), [](const Check* a, const Check* b) { return a->parked->at < b->parked->at; });
   std::sort(open.begin(), open.end(), [](const Check* a, const Check* b) { return a->openedAt < b->openedAt; });
   std::sort(waiting.begin(), waiting.end(), [](const Check* a, const Check* b) { return a->openedAt < b->openedAt; });
-  json::array parkedList, openList, waitingList;
-  for (const auto* check : parked) parkedList.push_back(boardEntry(*check, check->parked->at));
-  for (const auto* check : open) openList.push_back(boardEntry(*check, check->openedAt));
-  for (const auto* check : waiting) waitingList.push_back(boardEntry(*check, check->openedAt));
-  return {{"ok", true}, {"parked", std::move(parkedList)}, {"open", std::move(openList)}, {"awaitingCash", std::move(waitingList)}};
+  Board board;
+  for (const auto* check : parked) board.parked.push_back(boardEntry(*check, check->parked->at));
+  for (const auto* check : open) board.open.push_back(boardEntry(*check, check->openedAt));
+  for (const auto* check : waiting) board.awaitingCash.push_back(boardEntry(*check, check->openedAt));
+  return board;
 }
 
-json::object tenderPlan(const Check& check, const std::optional<std::vector<std::string>>& lineIds,
-                        const json::array& tenders, int persons) {
+TenderPlan tenderPlan(const Check& check, const std::optional<std::vector<std::string>>& lineIds, const std::vector<PlannedTender>& tenders,
+                      int persons) {
   // Pay by lines with nothing selected pays nothing.
   const bool nothingSelected = lineIds && lineIds->empty();
   const std::int64_t payable = nothingSelected ? 0 : domain::payablePortion(check, lineIds).amountMinor;
   Int128 taken = 0, change = 0;
-  json::array changes;
+  TenderPlan plan;
   for (const auto& tender : tenders) {
-    const auto& record = tender.is_object() ? tender.get_object() : json::object();
-    const auto amount = intOf(record, "amountMinor");
-    taken += amount;
-    const std::int64_t own = record.if_contains("tenderedMinor") ? checkSafe(std::max<Int128>(0, Int128(intOf(record, "tenderedMinor")) - amount)) : 0;
+    taken += tender.amountMinor;
+    const std::int64_t own = tender.tenderedMinor ? checkSafe(std::max<Int128>(0, Int128(*tender.tenderedMinor) - tender.amountMinor)) : 0;
     change += own;
-    changes.push_back(own);
+    plan.changes.push_back(own);
   }
   Int128 inFlight = 0;
   for (const auto& payment : check.payments)
@@ -203,17 +203,14 @@ json::object tenderPlan(const Check& check, const std::optional<std::vector<std:
       inFlight += payment.amountMinor;
   const int people = std::clamp(persons, 2, 20);
   const std::vector<double> weights(static_cast<std::size_t>(people), 1.0);
-  json::array shares;
-  for (auto share : allocateMinor(payable, weights)) shares.push_back(share);
-  return {{"ok", true},
-          {"payableMinor", payable},
-          {"totalMinor", check.totals.totalMinor},
-          {"paidBeforeMinor", checkSafe(Int128(check.totals.paidMinor) - check.totals.refundedMinor)},
-          {"remainingMinor", checkSafe(Int128(payable) - taken)},
-          {"changeMinor", checkSafe(change)},
-          {"changes", std::move(changes)},
-          {"shares", std::move(shares)},
-          {"inFlightMinor", checkSafe(inFlight)}};
+  plan.payableMinor = payable;
+  plan.totalMinor = check.totals.totalMinor;
+  plan.paidBeforeMinor = checkSafe(Int128(check.totals.paidMinor) - check.totals.refundedMinor);
+  plan.remainingMinor = checkSafe(Int128(payable) - taken);
+  plan.changeMinor = checkSafe(change);
+  plan.shares = allocateMinor(payable, weights);
+  plan.inFlightMinor = checkSafe(inFlight);
+  return plan;
 }
 
 std::vector<std::string> topProducts(std::span<const Check> checks, std::size_t count) {
@@ -240,64 +237,59 @@ std::vector<std::string> topProducts(std::span<const Check> checks, std::size_t 
 }
 
 void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("counter.ticket", [&boot](const json::object&, Reply reply) {
-    onCounter(boot, reply, [](runtime::SaleRuntime& runtime) {
+  api.method<Empty, Outcome<TicketNow>>("counter.ticket", [&boot](const Empty&, Answer<Outcome<TicketNow>> answer) {
+    onCounter(boot, answer, [](runtime::SaleRuntime& runtime) {
       const auto* check = runtime.session().current();
       const auto catalog = runtime.catalog();
-      return json::object{{"ok", true}, {"ticket", check ? json::value(ticketView(*check, catalog.get())) : json::value(nullptr)}};
+      return TicketNow{check ? Nullable<Ticket>(ticketView(*check, catalog.get())) : std::nullopt};
     });
   });
-  api.add("counter.board", [&boot](const json::object&, Reply reply) {
-    onCounter(boot, reply, [](runtime::SaleRuntime& runtime) {
+  api.method<Empty, Outcome<Board>>("counter.board", [&boot](const Empty&, Answer<Outcome<Board>> answer) {
+    onCounter(boot, answer, [](runtime::SaleRuntime& runtime) {
       const auto checks = runtime.knownChecks();
       return boardView(checks, runtime.businessDate());
     });
   });
-  api.add("counter.topProducts", [&boot](const json::object& params, Reply reply) {
-    onCounter(boot, reply, [&params](runtime::SaleRuntime& runtime) {
-      const auto asked = intOf(params, "count");
-      const auto checks = runtime.knownChecks();
-      json::array ids;
-      for (auto& id : topProducts(checks, static_cast<std::size_t>(asked > 0 ? std::min<std::int64_t>(asked, 48) : kTopProducts))) ids.emplace_back(id);
-      return json::object{{"ok", true}, {"productIds", std::move(ids)}};
+  api.method<TopAsked, Outcome<TopSold>>("counter.topProducts", [&boot](const TopAsked& asked, Answer<Outcome<TopSold>> answer) {
+    onCounter(boot, answer, [&asked](runtime::SaleRuntime& runtime) -> Outcome<TopSold> {
+      const auto count = asked.count && *asked.count > 0 ? std::min<std::int64_t>(*asked.count, 48) : std::int64_t(kTopProducts);
+      return TopSold{topProducts(runtime.knownChecks(), static_cast<std::size_t>(count))};
     });
   });
-  api.add("counter.tenders", [&boot](const json::object& params, Reply reply) {
-    onCounter(boot, reply, [&params](runtime::SaleRuntime& runtime) {
+  api.method<TenderAsked, Outcome<TenderPlan>>("counter.tenders", [&boot](const TenderAsked& asked, Answer<Outcome<TenderPlan>> answer) {
+    onCounter(boot, answer, [&asked](runtime::SaleRuntime& runtime) -> Outcome<TenderPlan> {
       const auto* check = runtime.session().current();
-      if (!check) return refused("Açık adisyon yok.");
-      const auto* tenders = params.if_contains("tenders");
-      return tenderPlan(*check, lineIdsOf(params), tenders && tenders->is_array() ? tenders->get_array() : json::array{},
-                        static_cast<int>(intOf(params, "persons")));
+      if (!check) return refusal("Açık adisyon yok.");
+      return tenderPlan(*check, asked.lineIds, asked.tenders, static_cast<int>(std::clamp<std::int64_t>(asked.persons, 2, 20)));
     });
   });
-  api.add("session.scan", [&boot](const json::object& params, Reply reply) {
-    onCounter(boot, reply, [&params](runtime::SaleRuntime& runtime) {
-      auto scanned = runtime.session().scan(textOf(params, "text"));
-      if (!scanned.ok) return refused(scanned.message, scanned.code);
+  api.method<ScanText, Outcome<Scanned>>("session.scan", [&boot](const ScanText& asked, Answer<Outcome<Scanned>> answer) {
+    onCounter(boot, answer, [&asked](runtime::SaleRuntime& runtime) -> Outcome<Scanned> {
+      auto scanned = runtime.session().scan(asked.text);
+      if (!scanned.ok) return refusalWithCode(scanned.code, scanned.message);
       kick(runtime);
-      return json::object{{"ok", true}, {"mode", scanned.mode}, {"check", checkOrNull(runtime.session().current())}};
+      return Scanned{scanned.mode, checkOrNull(runtime.session().current())};
     });
   });
-  api.add("session.openWaiting", [&boot](const json::object& params, Reply reply) {
-    onCounter(boot, reply, [&params](runtime::SaleRuntime& runtime) {
-      auto opened = runtime.session().openWaiting(textOf(params, "checkId"), runtime.catalog());
-      if (!opened.ok) return refused(opened.message, opened.code);
-      return json::object{{"ok", true}, {"check", checkOrNull(runtime.session().current())}};
+  api.method<WaitingChoice, CheckOutcome>("session.openWaiting", [&boot](const WaitingChoice& asked, Answer<CheckOutcome> answer) {
+    onCounter(boot, answer, [&asked](runtime::SaleRuntime& runtime) -> CheckOutcome {
+      auto opened = runtime.session().openWaiting(asked.checkId, runtime.catalog());
+      if (!opened.ok) return refusalWithCode(opened.code, opened.message);
+      return CheckAnswer{checkOrNull(runtime.session().current())};
     });
   });
-  api.add("session.tableNote", [&boot](const json::object& params, Reply reply) {
-    onCounter(boot, reply, [&params](runtime::SaleRuntime& runtime) {
-      runtime.session().setTableNote(textOf(params, "text"));
+  api.method<NoteText, CheckOutcome>("session.tableNote", [&boot](const NoteText& asked, Answer<CheckOutcome> answer) {
+    onCounter(boot, answer, [&asked](runtime::SaleRuntime& runtime) {
+      runtime.session().setTableNote(asked.text);
       kick(runtime);
-      return json::object{{"ok", true}, {"check", checkOrNull(runtime.session().current())}};
+      return CheckAnswer{checkOrNull(runtime.session().current())};
     });
   });
-  api.add("session.applyCampaigns", [&boot](const json::object&, Reply reply) {
-    onCounter(boot, reply, [](runtime::SaleRuntime& runtime) {
+  api.method<Empty, Outcome<CampaignsApplied>>("session.applyCampaigns", [&boot](const Empty&, Answer<Outcome<CampaignsApplied>> answer) {
+    onCounter(boot, answer, [](runtime::SaleRuntime& runtime) {
       const auto discount = runtime.session().applyCampaigns();
       kick(runtime);
-      return json::object{{"ok", true}, {"discountMinor", discount}, {"check", checkOrNull(runtime.session().current())}};
+      return CampaignsApplied{discount, checkOrNull(runtime.session().current())};
     });
   });
 }

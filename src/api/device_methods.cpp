@@ -1,4 +1,5 @@
 #include "api/device_methods.h"
+#include "api/shared_records.h"
 
 #include "base/host_port.h"
 #include "base/hub_route.h"
@@ -19,102 +20,147 @@ namespace json = boost::json;
 namespace kuvel::api {
 namespace {
 
-json::object done(std::string message) { return {{"ok", true}, {"message", std::move(message)}}; }
-json::object refused(std::string message) { return {{"ok", false}, {"message", std::move(message)}}; }
+enum class BootScreenName { PAIRING, SETTINGS, DEVICE, UNSUPPORTED, START_ERROR };
+BOOST_DESCRIBE_ENUM(BootScreenName, PAIRING, SETTINGS, DEVICE, UNSUPPORTED, START_ERROR)
 
-json::value summaryOf(const std::optional<json::object>& pairing) {
-  return pairing ? json::value(runtime::pairingSummary(*pairing)) : json::value(nullptr);
+// What the boot chose; asked once it has.
+struct BootState {
+  BootScreenName screen{};
+  Nullable<DeviceSummary> device;
+  bool configured = false;
+  Nullable<LinkStatus> link;
+  std::string error;
+};
+KUVEL_RECORD(BootState, (screen, device, configured, link, error))
+
+struct OpenedSettings {
+  Nullable<DeviceSummary> device;
+  boost::json::object settings; // the device:settings record as the screen edits it
+};
+KUVEL_RECORD(OpenedSettings, (device, settings))
+
+struct SettingsEdit {
+  boost::json::object settings;
+  std::optional<std::string> hubUrl; // when paired
+};
+BOOST_DESCRIBE_STRUCT(SettingsEdit, (), (settings, hubUrl))
+
+struct PrinterList {
+  std::vector<std::string> printers;
+};
+BOOST_DESCRIBE_STRUCT(PrinterList, (), (printers))
+
+// The printer as the screen has it chosen, saved or not.
+struct PrinterChosen {
+  std::optional<boost::json::object> printer;
+};
+BOOST_DESCRIBE_STRUCT(PrinterChosen, (), (printer))
+
+struct UpdateCheck {
+  bool ok = true;
+  std::optional<bool> update;
+  std::string message;
+};
+KUVEL_RECORD(UpdateCheck, (ok, update, message))
+
+struct BridgeAddress {
+  std::optional<std::string> bridgeUrl;
+  std::optional<std::string> token;
+};
+BOOST_DESCRIBE_STRUCT(BridgeAddress, (), (bridgeUrl, token))
+
+struct BridgeTest {
+  bool ok = false;
+  std::string message;
+  std::optional<boost::json::value> info; // the bridge's `/info` answer, null when unreadable
+};
+KUVEL_RECORD(BridgeTest, (ok, message, info))
+
+Nullable<DeviceSummary> summaryOf(const std::optional<json::object>& pairing) {
+  if (!pairing) return std::nullopt;
+  return record_json::recordOf<DeviceSummary>(runtime::pairingSummary(*pairing));
 }
 
 // Answers a printer action: the given success text, or "Gönderilemedi: {error}".
-printing::PrintDone printReply(Reply reply, std::string success) {
-  return [reply, success](std::optional<std::string> error) { reply.result(error ? refused("Gönderilemedi: " + *error) : done(success)); };
+printing::PrintDone printReply(Answer<Done> answer, std::string success) {
+  return [answer, success](std::optional<std::string> error) { answer(error ? Done::refused("Gönderilemedi: " + *error) : Done::done(success)); };
 }
 
 void addStateMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("device.state", [&boot](const json::object&, Reply reply) {
-    boot.whenBooted([&boot, reply] {
+  api.method<Empty, BootState>("device.state", [&boot](const Empty&, Answer<BootState> answer) {
+    boot.whenBooted([&boot, answer] {
       auto* runtime = boot.runtime();
-      reply.result(json::object{{"screen", runtime::bootScreenName(boot.screen())},
-                                {"device", summaryOf(boot.pairing())},
-                                {"configured", boot.configured()},
-                                {"link", runtime ? json::value(runtime->linkStatus()) : json::value(nullptr)},
-                                {"error", boot.error()}});
+      BootState state{record_json::recordOf<BootScreenName>(json::value(runtime::bootScreenName(boot.screen()))), summaryOf(boot.pairing()),
+                      boot.configured(), std::nullopt, boot.error()};
+      if (runtime) state.link = record_json::recordOf<LinkStatus>(runtime->linkStatus());
+      answer(state);
     });
   });
-  api.add("device.activity", [&boot](const json::object&, Reply reply) {
+  api.method<Empty, std::nullptr_t>("device.activity", [&boot](const Empty&, Answer<std::nullptr_t> answer) {
     boot.activity().touch();
-    reply.result(nullptr);
+    answer(nullptr);
   });
-  api.add("device.restart", [&boot](const json::object&, Reply reply) {
+  api.method<Empty, Done>("device.restart", [&boot](const Empty&, Answer<Done> answer) {
     boot.restart(false);
-    reply.result(json::object{{"ok", true}});
+    answer(Done::done());
   });
-  boot.onLinkStatus = [&api](const json::object& status) { api.push("link.status", status); };
-  boot.onReload = [&api] { api.push("device.reload", json::object{}); };
+  boot.onLinkStatus = [push = api.topic<LinkStatus>("link.status")](const json::object& status) { push(record_json::recordOf<LinkStatus>(status)); };
+  boot.onReload = [push = api.topic<Empty>("device.reload")] { push({}); };
 }
 
 void addSettingsMethods(ScreenApi& api, runtime::Boot& boot, KeyValueStore& store) {
-  api.add("device.openSettings", [&boot, &store](const json::object&, Reply reply) {
+  api.method<Empty, OpenedSettings>("device.openSettings", [&boot, &store](const Empty&, Answer<OpenedSettings> answer) {
     boot.settingsOpened();
-    reply.result(json::object{{"device", summaryOf(boot.activation().pairing())},
-                              {"settings", runtime::settingsForScreen(runtime::readLocalSettings(store))}});
+    answer({summaryOf(boot.activation().pairing()), runtime::settingsForScreen(runtime::readLocalSettings(store))});
   });
-  api.add("device.saveSettings", [&boot, &store](const json::object& params, Reply reply) {
-    const auto* edit = params.if_contains("settings");
-    if (!edit || !edit->is_object()) return reply.error({"BAD_PARAMS", "settings gerekli"});
+  api.method<SettingsEdit, Done>("device.saveSettings", [&boot, &store](const SettingsEdit& edit, Answer<Done> answer) {
     const auto paired = boot.activation().pairing();
     std::optional<std::string> hubUrl;
     if (paired) {
-      const auto* typed = params.if_contains("hubUrl");
-      hubUrl = runtime::hubAddressFromInput(typed && typed->is_string() ? std::string_view(typed->get_string()) : std::string_view());
-      if (!hubUrl) return reply.result(refused("Hub adresi geçersiz; örnek: http://192.168.1.10:8787"));
+      hubUrl = runtime::hubAddressFromInput(edit.hubUrl.value_or(""));
+      if (!hubUrl) return answer(Done::refused("Hub adresi geçersiz; örnek: http://192.168.1.10:8787"));
     }
     std::string error;
-    const auto settings = runtime::settingsFromScreen(edit->get_object(), runtime::readLocalSettings(store), error);
-    if (!settings) return reply.result(refused(error));
+    const auto settings = runtime::settingsFromScreen(edit.settings, runtime::readLocalSettings(store), error);
+    if (!settings) return answer(Done::refused(error));
     store.set(runtime::kSettingsKey, json::serialize(*settings));
     if (hubUrl) boot.activation().setHubUrl(*hubUrl);
     boot.restart(false);
-    reply.result(json::object{{"ok", true}});
+    answer(Done::done());
   });
-  api.add("device.unpair", [&boot, &store](const json::object&, Reply reply) {
+  api.method<Empty, Done>("device.unpair", [&boot, &store](const Empty&, Answer<Done> answer) {
     boot.activation().forgetPairing();
     store.set(runtime::kSettingsKey, json::serialize(runtime::defaultLocalSettings()));
     boot.restart(false);
-    reply.result(json::object{{"ok", true}});
+    answer(Done::done());
   });
 }
 
 void addPrinterMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host) {
-  api.add("device.printers", [&host](const json::object&, Reply reply) {
-    host.call("printers_list", {}, [reply](CommandOutcome outcome) {
-      json::array names;
+  api.method<Empty, Outcome<PrinterList>>("device.printers", [&host](const Empty&, Answer<Outcome<PrinterList>> answer) {
+    host.call("printers_list", {}, [answer](CommandOutcome outcome) {
+      PrinterList list;
       if (outcome.ok() && outcome.value->is_array()) {
         for (const auto& name : outcome.value->get_array()) {
-          if (name.is_string()) names.push_back(name);
+          if (name.is_string()) list.printers.emplace_back(name.get_string());
         }
       }
-      reply.result(json::object{{"ok", true}, {"printers", std::move(names)}});
+      answer(list);
     });
   });
-  // The printer as the screen has it chosen, saved or not.
-  auto chosen = [](const json::object& params) {
-    const auto* printer = params.if_contains("printer");
-    return printer ? printing::readPrinterSettings(*printer) : std::nullopt;
-  };
-  api.add("device.testSlip", [&boot, &host, chosen](const json::object& params, Reply reply) {
-    const auto printer = chosen(params);
-    if (!printer) return reply.result(refused("Önce bir yazıcı seçin."));
+  auto chosen = [](const PrinterChosen& asked) { return asked.printer ? printing::readPrinterSettings(*asked.printer) : std::nullopt; };
+  api.method<PrinterChosen, Done>("device.testSlip", [&boot, &host, chosen](const PrinterChosen& asked, Answer<Done> answer) {
+    const auto printer = chosen(asked);
+    if (!printer) return answer(Done::refused("Önce bir yazıcı seçin."));
     const auto paired = boot.activation().pairing();
     std::string store = paired ? textOr(*paired, "storeName") : std::string();
     if (store.empty()) store = "Rimo";
-    runtime::printTestSlip(host, *printer, store, printReply(reply, "Deneme fişi gönderildi."));
+    runtime::printTestSlip(host, *printer, store, printReply(answer, "Deneme fişi gönderildi."));
   });
-  api.add("device.openDrawer", [&host, chosen](const json::object& params, Reply reply) {
-    const auto printer = chosen(params);
-    if (!printer) return reply.result(refused("Önce bir yazıcı seçin."));
-    runtime::kickDrawer(host, *printer, printReply(reply, "Çekmece komutu gönderildi."));
+  api.method<PrinterChosen, Done>("device.openDrawer", [&host, chosen](const PrinterChosen& asked, Answer<Done> answer) {
+    const auto printer = chosen(asked);
+    if (!printer) return answer(Done::refused("Önce bir yazıcı seçin."));
+    runtime::kickDrawer(host, *printer, printReply(answer, "Çekmece komutu gönderildi."));
   });
 }
 
@@ -124,25 +170,25 @@ void addUpdateMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host) {
     if (!paired) return std::nullopt;
     return runtime::updateAddress(textOr(*paired, "cloudUrl"));
   };
-  api.add("device.updateCheck", [&host, address](const json::object&, Reply reply) {
+  api.method<Empty, UpdateCheck>("device.updateCheck", [&host, address](const Empty&, Answer<UpdateCheck> answer) {
     const auto endpoint = address();
-    if (!endpoint) return reply.result(refused("Denetlenemedi: cihaz eşleşmemiş"));
-    host.call("update_check", {{"endpoint", *endpoint}}, [reply](CommandOutcome outcome) {
-      if (!outcome.ok()) return reply.result(refused("Denetlenemedi: " + outcome.error));
+    if (!endpoint) return answer({false, std::nullopt, "Denetlenemedi: cihaz eşleşmemiş"});
+    host.call("update_check", {{"endpoint", *endpoint}}, [answer](CommandOutcome outcome) {
+      if (!outcome.ok()) return answer({false, std::nullopt, "Denetlenemedi: " + outcome.error});
       const auto* release = outcome.value->if_object();
-      if (!release) return reply.result(json::object{{"ok", true}, {"update", false}, {"message", "Uygulama güncel."}});
+      if (!release) return answer({true, false, "Uygulama güncel."});
       std::string message = "Yeni sürüm: " + textOr(*release, "version");
       if (const std::string notes = textOr(*release, "notes"); !notes.empty()) message += " · " + notes;
-      reply.result(json::object{{"ok", true}, {"update", true}, {"message", message}});
+      answer({true, true, message});
     });
   });
-  api.add("device.updateInstall", [&host, address](const json::object&, Reply reply) {
+  api.method<Empty, Done>("device.updateInstall", [&host, address](const Empty&, Answer<Done> answer) {
     const auto endpoint = address();
-    if (!endpoint) return reply.result(refused("Kurulamadı: cihaz eşleşmemiş"));
-    host.call("update_install", {{"endpoint", *endpoint}}, [reply](CommandOutcome outcome) {
-      if (!outcome.ok()) return reply.result(refused("Kurulamadı: " + outcome.error));
-      if (outcome.value->is_null()) return reply.result(done("Uygulama güncel."));
-      reply.result(done("İndiriliyor ve kuruluyor; uygulama yeniden başlayacak…"));
+    if (!endpoint) return answer(Done::refused("Kurulamadı: cihaz eşleşmemiş"));
+    host.call("update_install", {{"endpoint", *endpoint}}, [answer](CommandOutcome outcome) {
+      if (!outcome.ok()) return answer(Done::refused("Kurulamadı: " + outcome.error));
+      if (outcome.value->is_null()) return answer(Done::done("Uygulama güncel."));
+      answer(Done::done("İndiriliyor ve kuruluyor; uygulama yeniden başlayacak…"));
     });
   });
 }
@@ -167,8 +213,8 @@ std::vector<fiscal::BridgeEndpoint> knownBridges(runtime::Boot& boot, KeyValueSt
 
 // The bridge to try: the address typed on the screen, else the first known one. A stored key goes
 // only to the address it was stored with; a typed key wins.
-std::optional<fiscal::BridgeEndpoint> bridgeToTry(const json::object& params, const std::vector<fiscal::BridgeEndpoint>& known) {
-  fiscal::BridgeEndpoint bridge{fiscal::cleanBridgeUrl(textOr(params, "bridgeUrl")), textOr(params, "token")};
+std::optional<fiscal::BridgeEndpoint> bridgeToTry(const BridgeAddress& typed, const std::vector<fiscal::BridgeEndpoint>& known) {
+  fiscal::BridgeEndpoint bridge{fiscal::cleanBridgeUrl(typed.bridgeUrl.value_or("")), typed.token.value_or("")};
   if (bridge.url.empty() && !known.empty()) bridge.url = known.front().url;
   if (bridge.url.empty()) return std::nullopt;
   for (const auto& stored : known) {
@@ -178,41 +224,30 @@ std::optional<fiscal::BridgeEndpoint> bridgeToTry(const json::object& params, co
 }
 
 // The words for the bridge's `/info` answer.
-json::object bridgeTestAnswer(int status, const json::value& info) {
-  json::object answer{{"info", info}};
-  if (status < 200 || status > 299) {
-    answer["ok"] = false;
-    answer["message"] = "Köprü yanıt verdi: HTTP " + std::to_string(status);
-    return answer;
-  }
+BridgeTest bridgeTestAnswer(int status, const json::value& info) {
+  if (status < 200 || status > 299) return {false, "Köprü yanıt verdi: HTTP " + std::to_string(status), info};
   const auto* record = info.if_object();
   const auto* connected = record ? record->if_contains("Connected") : nullptr;
-  if (connected && connected->is_bool() && connected->get_bool()) {
-    answer["ok"] = true;
-    answer["message"] = "Yazarkasa bağlı (" + (record ? textOr(*record, "SerialNo") : std::string()) + ")";
-  } else {
-    answer["ok"] = false;
-    answer["message"] = "Köprü çalışıyor, yazarkasa bağlı değil: " + (record ? textOr(*record, "Message") : std::string());
-  }
-  return answer;
+  if (connected && connected->is_bool() && connected->get_bool()) return {true, "Yazarkasa bağlı (" + textOr(*record, "SerialNo") + ")", info};
+  return {false, "Köprü çalışıyor, yazarkasa bağlı değil: " + (record ? textOr(*record, "Message") : std::string()), info};
 }
 
 // The settings screen's connection test: the bridge's `/info` through the host's HTTP relay, whose
 // rules (plain HTTP on the store network only) hold for a typed address too.
 void addBridgeTest(ScreenApi& api, runtime::Boot& boot, HostPort& host, KeyValueStore& store) {
-  api.add("device.bridgeTest", [&boot, &host, &store](const json::object& params, Reply reply) {
-    const auto bridge = bridgeToTry(params, knownBridges(boot, store));
-    if (!bridge) return reply.result(refused("Köprü adresini girin."));
+  api.method<BridgeAddress, BridgeTest>("device.bridgeTest", [&boot, &host, &store](const BridgeAddress& typed, Answer<BridgeTest> answer) {
+    const auto bridge = bridgeToTry(typed, knownBridges(boot, store));
+    if (!bridge) return answer({false, "Köprü adresini girin.", std::nullopt});
     json::object headers;
     if (!bridge->token.empty()) headers["authorization"] = "Bearer " + bridge->token;
     json::object request{{"method", "GET"}, {"url", bridge->url + "/info"}, {"headers", std::move(headers)}, {"timeout_ms", 15'000}};
-    host.call("http_request", {{"request", std::move(request)}}, [reply](CommandOutcome outcome) {
-      if (!outcome.ok()) return reply.result(refused("Köprüye ulaşılamadı: " + outcome.error));
+    host.call("http_request", {{"request", std::move(request)}}, [answer](CommandOutcome outcome) {
+      if (!outcome.ok()) return answer({false, "Köprüye ulaşılamadı: " + outcome.error, std::nullopt});
       const auto status = integerAt(*outcome.value, "status");
-      if (!status) return reply.result(refused("Köprüye ulaşılamadı: yanıt okunamadı"));
+      if (!status) return answer({false, "Köprüye ulaşılamadı: yanıt okunamadı", std::nullopt});
       boost::system::error_code error;
       auto info = json::parse(textAt(*outcome.value, "body").value_or(""), error);
-      reply.result(bridgeTestAnswer(static_cast<int>(*status), error ? json::value(nullptr) : std::move(info)));
+      answer(bridgeTestAnswer(static_cast<int>(*status), error ? json::value(nullptr) : std::move(info)));
     });
   });
 }

@@ -11,113 +11,202 @@ namespace json = boost::json;
 namespace kuvel::api {
 namespace {
 
-using counter::integerParam;
-using counter::refused;
-using counter::textParam;
 using counter::withRuntime;
 
-json::object notice(const fiscal::TsmNotice& notice) { return {{"ok", notice.ok}, {"message", notice.text}}; }
+Done notice(const fiscal::TsmNotice& notice) { return {notice.ok, notice.text}; }
 
-json::object setupAnswer(const fiscal::TsmAnswer& answer) {
-  json::object result{{"ok", answer.ok}, {"message", answer.message}};
-  if (answer.ok && answer.data.is_object()) result["data"] = answer.data;
-  return result;
+// A terminal setup step: what the cashier reads, and on success what the hub answered.
+struct SetupReply {
+  bool ok = false;
+  std::string message;
+  std::optional<json::value> data;
+};
+KUVEL_RECORD(SetupReply, (ok, message, data))
+
+SetupReply setupReply(const fiscal::TsmAnswer& answer) {
+  SetupReply reply{answer.ok, answer.message, std::nullopt};
+  if (answer.ok && answer.data.is_object()) reply.data = answer.data;
+  return reply;
 }
 
-// The strip as the screen draws it; amounts in kuruş, texts as the core wrote them.
-json::object stripJson(const fiscal::TsmPoller& poller) {
+struct StripWaiting {
+  std::string checkId;
+  std::string name;
+  std::string status; // OPEN or LOCKED
+  std::int64_t totalMinor = 0;
+};
+KUVEL_RECORD(StripWaiting, (checkId, name, status, totalMinor))
+
+struct StripPaid {
+  std::string checkId;
+  std::string name;
+  std::string payments; // "Kart 120,00 · Nakit 30,00"
+  std::string receiptLine;
+  std::int64_t totalMinor = 0;
+  bool postponed = false;
+  Nullable<std::string> failed; // why storing it failed, null when it did not
+};
+KUVEL_RECORD(StripPaid, (checkId, name, payments, receiptLine, totalMinor, postponed, failed))
+
+// A payment the terminal took that no open check asked for.
+struct StripExtra {
+  std::string id;
+  std::string checkId;
+  std::string name;
+  std::string source;
+  Nullable<std::string> deviceSerial;
+  Nullable<std::string> receiptNo;
+  std::string payments;
+  std::int64_t totalMinor = 0;
+};
+KUVEL_RECORD(StripExtra, (id, checkId, name, source, deviceSerial, receiptNo, payments, totalMinor))
+
+struct StripConfirmation {
+  std::string checkId;
+  std::string name;
+  std::string payments;
+  std::string receiptLine;
+};
+KUVEL_RECORD(StripConfirmation, (checkId, name, payments, receiptLine))
+
+// The wireless-terminal strip as the screen draws it; amounts in kuruş, texts as the core wrote them.
+struct Strip {
+  bool visible = false;
+  std::string summary;
+  std::vector<StripWaiting> waiting;
+  std::vector<StripPaid> paid;
+  std::vector<StripExtra> extras;
+  Nullable<StripConfirmation> confirmation; // the paid order waiting for the cashier's confirmation
+};
+KUVEL_RECORD(Strip, (visible, summary, waiting, paid, extras, confirmation))
+
+struct CheckNamed {
+  std::string checkId;
+};
+BOOST_DESCRIBE_STRUCT(CheckNamed, (), (checkId))
+
+struct ExtraResolution {
+  std::string id;
+  std::optional<std::string> note; // "Cihazda iade edildi" when left out
+};
+BOOST_DESCRIBE_STRUCT(ExtraResolution, (), (id, note))
+
+Strip stripOf(const fiscal::TsmPoller& poller) {
   const auto& latest = poller.latest();
-  json::array waiting, paid, extras;
-  for (const auto& order : latest.waiting)
-    waiting.push_back(json::object{{"checkId", order.checkId}, {"name", order.name}, {"status", order.status}, {"totalMinor", order.totalMinor}});
+  Strip strip{poller.visible(), poller.summary(), {}, {}, {}, std::nullopt};
+  for (const auto& order : latest.waiting) strip.waiting.push_back({order.checkId, order.name, order.status, order.totalMinor});
   for (const auto& order : latest.paid) {
     const auto failed = poller.failed().find(order.checkId);
-    paid.push_back(json::object{{"checkId", order.checkId},
-                                {"name", order.name},
-                                {"payments", fiscal::tsmPaymentsText(order.read, order.read.totalMinor)},
-                                {"receiptLine", fiscal::tsmReceiptLine(order.read)},
-                                {"totalMinor", order.read.totalMinor},
-                                {"postponed", poller.postponed(order.checkId)},
-                                {"failed", failed == poller.failed().end() ? json::value(nullptr) : json::value(failed->second)}});
+    strip.paid.push_back({order.checkId, order.name, fiscal::tsmPaymentsText(order.read, order.read.totalMinor), fiscal::tsmReceiptLine(order.read),
+                          order.read.totalMinor, poller.postponed(order.checkId),
+                          failed == poller.failed().end() ? Nullable<std::string>() : Nullable<std::string>(failed->second)});
   }
   for (const auto& extra : latest.extras)
-    extras.push_back(json::object{{"id", extra.id},
-                                  {"checkId", extra.checkId},
-                                  {"name", extra.name},
-                                  {"source", extra.source},
-                                  {"deviceSerial", textOrNull(extra.deviceSerial)},
-                                  {"receiptNo", textOrNull(extra.receiptNo)},
-                                  {"payments", fiscal::tsmPaymentsText(extra.read, extra.totalMinor)},
-                                  {"totalMinor", extra.totalMinor}});
-  json::value confirmation = nullptr;
+    strip.extras.push_back({extra.id, extra.checkId, extra.name, extra.source, extra.deviceSerial, extra.receiptNo,
+                            fiscal::tsmPaymentsText(extra.read, extra.totalMinor), extra.totalMinor});
   if (const auto order = poller.confirmation())
-    confirmation = json::object{{"checkId", order->checkId},
-                                {"name", order->name},
-                                {"payments", fiscal::tsmPaymentsText(order->read, order->read.totalMinor)},
-                                {"receiptLine", fiscal::tsmReceiptLine(order->read)}};
-  return {{"ok", true},     {"visible", poller.visible()}, {"summary", poller.summary()}, {"waiting", std::move(waiting)},
-          {"paid", std::move(paid)}, {"extras", std::move(extras)}, {"confirmation", std::move(confirmation)}};
+    strip.confirmation = StripConfirmation{order->checkId, order->name, fiscal::tsmPaymentsText(order->read, order->read.totalMinor),
+                                           fiscal::tsmReceiptLine(order->read)};
+  return strip;
 }
 
+const char* const kNoStrip = "Bu cihazda yazarkasa şeridi yok.";
+
+// A refusal as `Result` carries it: an `Outcome`'s refusal, or a `Done` that is not ok.
+template <class Result> Result refusedAs(std::string message) { return Result(refusal(std::move(message))); }
+template <> Done refusedAs<Done>(std::string message) { return Done::refused(std::move(message)); }
+
 // The strip's action `act` on the counter's poller; the waiter has none.
-void onStrip(runtime::Boot& boot, const Reply& reply, const std::function<void(fiscal::TsmPoller&)>& act) {
-  withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-    auto* poller = runtime.tsmPoller();
-    if (!poller) return reply.result(refused("Bu cihazda yazarkasa şeridi yok."));
-    act(*poller);
-  });
+template <class Result> void onStrip(runtime::Boot& boot, const Answer<Result>& answer, const std::function<void(fiscal::TsmPoller&)>& act) {
+  auto* runtime = boot.saleRuntime();
+  if (!runtime) return answer(refusedAs<Result>(counter::kNotConfigured));
+  auto* poller = runtime->tsmPoller();
+  if (!poller) return answer(refusedAs<Result>(kNoStrip));
+  act(*poller);
 }
 
 void addStripMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("tsm.strip", [&boot](const json::object&, Reply reply) {
-    onStrip(boot, reply, [&](fiscal::TsmPoller& poller) { reply.result(stripJson(poller)); });
+  api.method<Empty, Outcome<Strip>>("tsm.strip", [&boot](const Empty&, Answer<Outcome<Strip>> answer) {
+    onStrip(boot, answer, [&](fiscal::TsmPoller& poller) { answer(stripOf(poller)); });
   });
   // An action on one paid or waiting order, named by its check.
-  using OnCheck = std::function<void(fiscal::TsmPoller&, const std::string& checkId, const Reply&)>;
+  using OnCheck = std::function<void(fiscal::TsmPoller&, const std::string& checkId, const Answer<Done>&)>;
   auto onCheck = [&api, &boot](const char* name, OnCheck act) {
-    api.add(name, [&boot, act](const json::object& params, Reply reply) {
-      const auto checkId = textParam(params, "checkId");
-      if (!checkId || checkId->empty()) return reply.error({"BAD_PARAMS", "Adisyon (checkId) eksik."});
-      onStrip(boot, reply, [&](fiscal::TsmPoller& poller) { act(poller, *checkId, reply); });
+    api.method<CheckNamed, Done>(name, [&boot, act](const CheckNamed& asked, Answer<Done> answer) {
+      if (asked.checkId.empty()) return answer.error({"BAD_PARAMS", "Adisyon (checkId) eksik."});
+      onStrip(boot, answer, [&](fiscal::TsmPoller& poller) { act(poller, asked.checkId, answer); });
     });
   };
-  const json::object done{{"ok", true}};
-  onCheck("tsm.confirm", [](fiscal::TsmPoller& poller, const std::string& checkId, const Reply& reply) { reply.result(notice(poller.confirm(checkId))); });
-  onCheck("tsm.postpone", [done](fiscal::TsmPoller& poller, const std::string& checkId, const Reply& reply) {
+  onCheck("tsm.confirm", [](fiscal::TsmPoller& poller, const std::string& checkId, const Answer<Done>& answer) { answer(notice(poller.confirm(checkId))); });
+  onCheck("tsm.postpone", [](fiscal::TsmPoller& poller, const std::string& checkId, const Answer<Done>& answer) {
     poller.postpone(checkId);
-    reply.result(done);
+    answer(Done::done());
   });
-  onCheck("tsm.retry", [done](fiscal::TsmPoller& poller, const std::string& checkId, const Reply& reply) {
+  onCheck("tsm.retry", [](fiscal::TsmPoller& poller, const std::string& checkId, const Answer<Done>& answer) {
     poller.retry(checkId);
-    reply.result(done);
+    answer(Done::done());
   });
-  onCheck("tsm.remove", [](fiscal::TsmPoller& poller, const std::string& checkId, const Reply& reply) {
-    poller.remove(checkId, [reply](fiscal::TsmNotice n) { reply.result(notice(n)); });
+  onCheck("tsm.remove", [](fiscal::TsmPoller& poller, const std::string& checkId, const Answer<Done>& answer) {
+    poller.remove(checkId, [answer](fiscal::TsmNotice n) { answer(notice(n)); });
   });
-  onCheck("tsm.withdraw", [](fiscal::TsmPoller& poller, const std::string& checkId, const Reply& reply) {
-    poller.withdraw(checkId, [reply](fiscal::TsmNotice n) { reply.result(notice(n)); });
+  onCheck("tsm.withdraw", [](fiscal::TsmPoller& poller, const std::string& checkId, const Answer<Done>& answer) {
+    poller.withdraw(checkId, [answer](fiscal::TsmNotice n) { answer(notice(n)); });
   });
-  api.add("tsm.resolveExtra", [&boot](const json::object& params, Reply reply) {
-    const auto id = textParam(params, "id");
-    const std::string note(trimmed(textParam(params, "note").value_or("Cihazda iade edildi")));
-    if (!id || id->empty()) return reply.error({"BAD_PARAMS", "Çift ödeme (id) eksik."});
-    if (note.empty() || characterCount(note) > 200) return reply.result(refused("Açıklama 1–200 karakter olmalı."));
-    onStrip(boot, reply, [&](fiscal::TsmPoller& poller) {
-      poller.resolveExtra(*id, note, [reply](fiscal::TsmNotice n) { reply.result(notice(n)); });
+  api.method<ExtraResolution, Done>("tsm.resolveExtra", [&boot](const ExtraResolution& asked, Answer<Done> answer) {
+    const std::string note(trimmed(asked.note.value_or("Cihazda iade edildi")));
+    if (asked.id.empty()) return answer.error({"BAD_PARAMS", "Çift ödeme (id) eksik."});
+    if (note.empty() || characterCount(note) > 200) return answer(Done::refused("Açıklama 1–200 karakter olmalı."));
+    onStrip(boot, answer, [&](fiscal::TsmPoller& poller) {
+      poller.resolveExtra(asked.id, note, [answer](fiscal::TsmNotice n) { answer(notice(n)); });
     });
   });
 }
 
-// The terminals a setup page sends: each named by `key` (a serial), with `name` and `send`.
-template <class Terminal> std::optional<std::vector<Terminal>> terminalsOf(const json::object& params, const char* list, const char* key) {
-  const auto* given = params.if_contains(list);
-  if (!given || !given->is_array()) return std::nullopt;
+struct InposTerminal {
+  std::string csn;
+  std::optional<std::string> name;
+  std::optional<bool> send; // true when left out
+};
+KUVEL_RECORD(InposTerminal, (csn, name, send))
+
+struct InposTerminals {
+  std::vector<InposTerminal> devices;
+};
+BOOST_DESCRIBE_STRUCT(InposTerminals, (), (devices))
+
+struct PavoEntry {
+  std::string serial;
+  std::optional<std::string> name;
+  std::optional<bool> send; // true when left out
+};
+KUVEL_RECORD(PavoEntry, (serial, name, send))
+
+struct PavoEntries {
+  std::vector<PavoEntry> terminals;
+};
+BOOST_DESCRIBE_STRUCT(PavoEntries, (), (terminals))
+
+struct TerminalCsn {
+  std::string csn;
+};
+BOOST_DESCRIBE_STRUCT(TerminalCsn, (), (csn))
+
+struct PavoSerial {
+  std::string serial;
+};
+BOOST_DESCRIBE_STRUCT(PavoSerial, (), (serial))
+
+struct PavoAdded {
+  std::string serial;
+  std::optional<std::string> name;
+  std::optional<std::string> apiKey;
+};
+BOOST_DESCRIBE_STRUCT(PavoAdded, (), (serial, name, apiKey))
+
+// The terminals a setup page sends, each named by its serial.
+template <class Terminal, class Entry> std::vector<Terminal> terminalsOf(const std::vector<Entry>& entries, std::string Entry::*key) {
   std::vector<Terminal> terminals;
-  for (const auto& entry : given->get_array()) {
-    const auto serial = textAt(entry, key);
-    if (!serial) return std::nullopt;
-    terminals.push_back({*serial, textAt(entry, "name").value_or(""), booleanAt(entry, "send").value_or(true)});
-  }
+  for (const auto& entry : entries) terminals.push_back({entry.*key, entry.name.value_or(""), entry.send.value_or(true)});
   return terminals;
 }
 
@@ -129,68 +218,100 @@ std::string pavoListSummary(const json::value& list) {
 }
 
 void addSetupMethods(ScreenApi& api, runtime::Boot& boot) {
-  auto setup = [&boot](const Reply& reply, const std::function<void(fiscal::TsmSetup&, fiscal::TsmDone)>& act) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      auto terminals = std::make_shared<fiscal::TsmSetup>(HubCaller(runtime.hubSend()));
-      act(*terminals, [terminals, reply](fiscal::TsmAnswer answer) { reply.result(setupAnswer(answer)); });
-    });
+  auto setup = [&boot](const Answer<SetupReply>& answer, const std::function<void(fiscal::TsmSetup&, fiscal::TsmDone)>& act) {
+    auto* runtime = boot.saleRuntime();
+    if (!runtime) return answer(SetupReply{false, counter::kNotConfigured, std::nullopt});
+    auto terminals = std::make_shared<fiscal::TsmSetup>(HubCaller(runtime->hubSend()));
+    act(*terminals, [terminals, answer](fiscal::TsmAnswer answered) { answer(setupReply(answered)); });
   };
   // A list read from the hub, with its summary as the message.
   auto listed = [&api, setup](const char* name, void (fiscal::TsmSetup::*read)(fiscal::TsmDone), std::string (*summary)(const json::value&)) {
-    api.add(name, [setup, read, summary](const json::object&, Reply reply) {
-      setup(reply, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) {
-        (s.*read)([done, summary](fiscal::TsmAnswer answer) {
-          if (answer.ok) answer.message = summary(answer.data);
-          done(std::move(answer));
+    api.method<Empty, SetupReply>(name, [setup, read, summary](const Empty&, Answer<SetupReply> answer) {
+      setup(answer, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) {
+        (s.*read)([done, summary](fiscal::TsmAnswer answered) {
+          if (answered.ok) answered.message = summary(answered.data);
+          done(std::move(answered));
         });
       });
     });
   };
   listed("tsm.link", &fiscal::TsmSetup::link, fiscal::linkSummary);
   listed("tsm.pavoList", &fiscal::TsmSetup::pavoTerminals, pavoListSummary);
-  api.add("tsm.pair", [setup](const json::object& params, Reply reply) {
-    setup(reply, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.setup(textParam(params, "csn").value_or(""), std::move(done)); });
+  api.method<TerminalCsn, SetupReply>("tsm.pair", [setup](const TerminalCsn& asked, Answer<SetupReply> answer) {
+    setup(answer, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.setup(asked.csn, std::move(done)); });
   });
-  api.add("tsm.saveDevices", [setup](const json::object& params, Reply reply) {
-    const auto devices = terminalsOf<fiscal::InposDevice>(params, "devices", "csn");
-    if (!devices) return reply.error({"BAD_PARAMS", "Cihaz listesi (devices) eksik ya da hatalı."});
-    setup(reply, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.saveDevices(*devices, std::move(done)); });
+  api.method<InposTerminals, SetupReply>("tsm.saveDevices", [setup](const InposTerminals& asked, Answer<SetupReply> answer) {
+    const auto devices = terminalsOf<fiscal::InposDevice>(asked.devices, &InposTerminal::csn);
+    setup(answer, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.saveDevices(devices, std::move(done)); });
   });
-  api.add("tsm.pavoAdd", [setup](const json::object& params, Reply reply) {
-    setup(reply, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) {
-      s.addPavo(textParam(params, "serial").value_or(""), textParam(params, "name"), textParam(params, "apiKey"), std::move(done));
-    });
+  api.method<PavoAdded, SetupReply>("tsm.pavoAdd", [setup](const PavoAdded& asked, Answer<SetupReply> answer) {
+    setup(answer, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.addPavo(asked.serial, asked.name, asked.apiKey, std::move(done)); });
   });
-  api.add("tsm.pavoCheck", [setup](const json::object& params, Reply reply) {
-    setup(reply, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.checkPavo(textParam(params, "serial").value_or(""), std::move(done)); });
+  api.method<PavoSerial, SetupReply>("tsm.pavoCheck", [setup](const PavoSerial& asked, Answer<SetupReply> answer) {
+    setup(answer, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.checkPavo(asked.serial, std::move(done)); });
   });
-  api.add("tsm.pavoSave", [setup](const json::object& params, Reply reply) {
-    const auto terminals = terminalsOf<fiscal::PavoTerminalEntry>(params, "terminals", "serial");
-    if (!terminals) return reply.error({"BAD_PARAMS", "Pavo listesi (terminals) eksik ya da hatalı."});
-    setup(reply, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.savePavos(*terminals, std::move(done)); });
+  api.method<PavoEntries, SetupReply>("tsm.pavoSave", [setup](const PavoEntries& asked, Answer<SetupReply> answer) {
+    const auto terminals = terminalsOf<fiscal::PavoTerminalEntry>(asked.terminals, &PavoEntry::serial);
+    setup(answer, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) { s.savePavos(terminals, std::move(done)); });
   });
-  api.add("tsm.pavoRemove", [setup](const json::object& params, Reply reply) {
-    const std::string serial = textParam(params, "serial").value_or("");
-    setup(reply, [&](fiscal::TsmSetup& s, fiscal::TsmDone done) {
-      s.removePavo(serial, [serial, done](fiscal::TsmAnswer answer) {
-        if (answer.ok) answer.message = fiscal::normalPavoSerial(serial).value_or(serial) + " listeden çıkarıldı.";
-        done(std::move(answer));
+  api.method<PavoSerial, SetupReply>("tsm.pavoRemove", [setup](const PavoSerial& asked, Answer<SetupReply> answer) {
+    setup(answer, [serial = asked.serial](fiscal::TsmSetup& s, fiscal::TsmDone done) {
+      s.removePavo(serial, [serial, done](fiscal::TsmAnswer answered) {
+        if (answered.ok) answered.message = fiscal::normalPavoSerial(serial).value_or(serial) + " listeden çıkarıldı.";
+        done(std::move(answered));
       });
     });
   });
 }
 
-json::value badgeJson(const std::optional<fiscal::FiscalBadge>& badge) {
-  if (!badge) return nullptr;
-  return json::object{{"text", badge->text}, {"level", enumName(badge->level)}, {"tooltip", badge->tooltip}};
+// The header's badge of the wired register: its text, level and the tooltip's detail.
+struct DeviceBadge {
+  std::string text;
+  fiscal::BadgeLevel level{};
+  std::string tooltip;
+};
+KUVEL_RECORD(DeviceBadge, (text, level, tooltip))
+
+struct DeviceBadgeData {
+  Nullable<DeviceBadge> badge; // null before the device was first asked
+};
+KUVEL_RECORD(DeviceBadgeData, (badge))
+
+Nullable<DeviceBadge> badgeOf(const std::optional<fiscal::FiscalBadge>& badge) {
+  if (!badge) return std::nullopt;
+  return DeviceBadge{badge->text, badge->level, badge->tooltip};
 }
 
-// The terminal named by `host` and `port`, else the one of the counter's PAVO_REST setting.
-std::optional<fiscal::PavoTerminal> pavoTerminal(runtime::SaleRuntime& runtime, const json::object& params) {
-  if (auto host = textParam(params, "host"); host && !trimmed(*host).empty()) {
-    const auto port = integerParam(params, "port").value_or(4567);
+// The Pavo terminal named by `host` and `port`, else the one of the counter's PAVO_REST setting.
+struct PavoAddress {
+  std::optional<std::string> host;
+  std::optional<std::int64_t> port; // 4567 when left out
+};
+BOOST_DESCRIBE_STRUCT(PavoAddress, (), (host, port))
+
+struct PavoState {
+  bool paired = false;
+  Nullable<std::string> serial;
+  Nullable<std::string> lastSeenAt;
+};
+KUVEL_RECORD(PavoState, (paired, serial, lastSeenAt))
+
+struct PavoPinged {
+  std::string message;
+};
+KUVEL_RECORD(PavoPinged, (message))
+
+struct PavoPaired {
+  std::string serial;
+  std::string message;
+};
+KUVEL_RECORD(PavoPaired, (serial, message))
+
+std::optional<fiscal::PavoTerminal> pavoTerminal(runtime::SaleRuntime& runtime, const PavoAddress& address) {
+  if (address.host && !trimmed(*address.host).empty()) {
+    const auto port = address.port.value_or(4567);
     if (port < 1 || port > 65535) return std::nullopt;
-    return fiscal::PavoTerminal{std::string(trimmed(*host)), static_cast<int>(port)};
+    return fiscal::PavoTerminal{std::string(trimmed(*address.host)), static_cast<int>(port)};
   }
   if (!runtime.config()) return std::nullopt;
   const auto setting = fiscal::readCounterFiscal(runtime.config()->get()["fiscal"]);
@@ -198,60 +319,67 @@ std::optional<fiscal::PavoTerminal> pavoTerminal(runtime::SaleRuntime& runtime, 
   return fiscal::PavoTerminal{*setting.host, static_cast<int>(setting.port.value_or(4567))};
 }
 
-void withPavo(runtime::Boot& boot, const json::object& params, const Reply& reply,
-              const std::function<void(std::shared_ptr<fiscal::PavoLink>)>& act) {
-  withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-    const auto terminal = pavoTerminal(runtime, params);
-    if (!terminal) return reply.result(refused("Pavo'nun adresini ve portunu yazın."));
+template <class Result>
+void withPavo(runtime::Boot& boot, const PavoAddress& address, const Answer<Result>& answer, const std::function<void(std::shared_ptr<fiscal::PavoLink>)>& act) {
+  withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+    const auto terminal = pavoTerminal(runtime, address);
+    if (!terminal) return answer(refusal("Pavo'nun adresini ve portunu yazın."));
     act(std::make_shared<fiscal::PavoLink>(*terminal, runtime.hubSend()));
   });
 }
 
-json::object textAnswer(const fiscal::PavoTextAnswer& answer) { return {{"ok", answer.ok}, {"message", answer.text}}; }
+struct SummaryAsked {
+  std::string from; // YYYY-MM-DD
+  std::optional<std::string> to; // `from` when left out
+  std::optional<fiscal::ReportScope> scope; // DEVICE when left out
+};
+BOOST_DESCRIBE_STRUCT(SummaryAsked, (), (from, to, scope))
+
+struct SummaryReport {
+  json::object report; // as the hub answers it
+};
+KUVEL_RECORD(SummaryReport, (report))
 
 void addDeviceMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("fiscal.deviceBadge", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) { reply.result(json::object{{"ok", true}, {"badge", badgeJson(runtime.deviceBadge())}}); });
+  api.method<Empty, Outcome<DeviceBadgeData>>("fiscal.deviceBadge", [&boot](const Empty&, Answer<Outcome<DeviceBadgeData>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { answer(DeviceBadgeData{badgeOf(runtime.deviceBadge())}); });
   });
-  boot.saleEvents.deviceBadge = [&api](const fiscal::FiscalBadge& badge) { api.push("fiscal.deviceBadge", json::object{{"badge", badgeJson(badge)}}); };
+  boot.saleEvents.deviceBadge = [push = api.topic<DeviceBadgeData>("fiscal.deviceBadge")](const fiscal::FiscalBadge& badge) { push({badgeOf(badge)}); };
 
-  api.add("pavo.status", [&boot](const json::object& params, Reply reply) {
-    withPavo(boot, params, reply, [reply](std::shared_ptr<fiscal::PavoLink> pavo) {
-      pavo->status([pavo, reply](std::optional<fiscal::PavoPairing> pairing) {
-        if (!pairing) return reply.result(refused("Mağaza sunucusuna ulaşılamadı."));
-        reply.result(json::object{{"ok", true},
-                                  {"paired", pairing->paired},
-                                  {"serial", textOrNull(pairing->serial)},
-                                  {"lastSeenAt", textOrNull(pairing->lastSeenAt)}});
+  api.method<PavoAddress, Outcome<PavoState>>("pavo.status", [&boot](const PavoAddress& asked, Answer<Outcome<PavoState>> answer) {
+    withPavo(boot, asked, answer, [answer](std::shared_ptr<fiscal::PavoLink> pavo) {
+      pavo->status([pavo, answer](std::optional<fiscal::PavoPairing> pairing) {
+        if (!pairing) return answer(refusal("Mağaza sunucusuna ulaşılamadı."));
+        answer(PavoState{pairing->paired, pairing->serial, pairing->lastSeenAt});
       });
     });
   });
-  api.add("pavo.ping", [&boot](const json::object& params, Reply reply) {
-    withPavo(boot, params, reply, [reply](std::shared_ptr<fiscal::PavoLink> pavo) {
-      pavo->ping([pavo, reply](fiscal::PavoTextAnswer answer) { reply.result(textAnswer(answer)); });
+  api.method<PavoAddress, Outcome<PavoPinged>>("pavo.ping", [&boot](const PavoAddress& asked, Answer<Outcome<PavoPinged>> answer) {
+    withPavo(boot, asked, answer, [answer](std::shared_ptr<fiscal::PavoLink> pavo) {
+      pavo->ping([pavo, answer](fiscal::PavoTextAnswer pinged) {
+        if (!pinged.ok) return answer(refusal(pinged.text));
+        answer(PavoPinged{pinged.text});
+      });
     });
   });
-  api.add("pavo.pair", [&boot](const json::object& params, Reply reply) {
-    withPavo(boot, params, reply, [reply](std::shared_ptr<fiscal::PavoLink> pavo) {
-      pavo->pair([pavo, reply](fiscal::PavoTextAnswer answer) {
-        if (!answer.ok) return reply.result(refused(answer.text));
-        reply.result(json::object{{"ok", true}, {"serial", answer.text}, {"message", "Pavo eşleşti: " + answer.text}});
+  api.method<PavoAddress, Outcome<PavoPaired>>("pavo.pair", [&boot](const PavoAddress& asked, Answer<Outcome<PavoPaired>> answer) {
+    withPavo(boot, asked, answer, [answer](std::shared_ptr<fiscal::PavoLink> pavo) {
+      pavo->pair([pavo, answer](fiscal::PavoTextAnswer paired) {
+        if (!paired.ok) return answer(refusal(paired.text));
+        answer(PavoPaired{paired.text, "Pavo eşleşti: " + paired.text});
       });
     });
   });
 
-  api.add("reports.summary", [&boot](const json::object& params, Reply reply) {
-    const auto from = textParam(params, "from");
-    const auto to = textParam(params, "to").value_or(from.value_or(""));
-    const auto scope = counter::enumParam<fiscal::ReportScope>(params, "scope").value_or(fiscal::ReportScope::DEVICE);
+  api.method<SummaryAsked, Outcome<SummaryReport>>("reports.summary", [&boot](const SummaryAsked& asked, Answer<Outcome<SummaryReport>> answer) {
     // The hub checks the dates and answers a refusal in Turkish.
-    if (!from) return reply.error({"BAD_PARAMS", "Başlangıç tarihi (from) eksik."});
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       auto hub = std::make_shared<HubCaller>(runtime.hubSend());
-      fiscal::fetchSummaryReport(*hub, *from, to, scope, [hub, reply](HubResult<json::object> answer) {
-        if (const auto* report = answer.value()) return reply.result(json::object{{"ok", true}, {"report", *report}});
-        reply.result(refused(answer.refusal() ? answer.refusal()->message : "Rapor okunamadı; mağaza sunucusuna ulaşılamadı."));
-      });
+      fiscal::fetchSummaryReport(*hub, asked.from, asked.to.value_or(asked.from), asked.scope.value_or(fiscal::ReportScope::DEVICE),
+                                 [hub, answer](HubResult<json::object> read) {
+                                   if (const auto* report = read.value()) return answer(SummaryReport{*report});
+                                   answer(refusal(read.refusal() ? read.refusal()->message : "Rapor okunamadı; mağaza sunucusuna ulaşılamadı."));
+                                 });
     });
   });
 }

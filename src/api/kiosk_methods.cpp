@@ -1,15 +1,12 @@
 #include "api/kiosk_methods.h"
 #include "api/sale_params.h"
+#include "api/shared_records.h"
 
 #include "base/hub_route.h"
 #include "base/instant.h"
 #include "catalog/catalog_write.h"
-#include "catalog/json_write.h"
-#include "domain/check_json.h"
 #include "runtime/boot.h"
 #include "staff/permissions.h"
-
-#include <boost/json/serialize.hpp>
 
 #include <memory>
 
@@ -20,65 +17,334 @@ namespace {
 
 constexpr const char* kNoKiosk = "Kiosk çalışmıyor.";
 
-json::object done(json::object data = {}) {
-  data.emplace("ok", true);
-  return data;
-}
-json::object refused(std::string message) { return {{"ok", false}, {"message", std::move(message)}}; }
-
-std::optional<std::string> text(const json::object& params, std::string_view name) { return textAt(json::value(params), name); }
-std::optional<std::int64_t> integer(const json::object& params, std::string_view name) { return integerAt(json::value(params), name); }
-
 // The staff person signed in on the kiosk's staff area; forgotten when the area closes or the kiosk
 // starts again.
 struct KioskState {
   std::optional<staff::KioskPerson> person;
 };
 
-std::optional<domain::OrderItemInput> itemOf(const json::object& params) {
-  const auto* item = params.if_contains("item");
-  if (!item || !item->is_object()) return std::nullopt;
-  return orderItemOf(item->get_object());
+struct KioskStatus {
+  bool linked = false;
+  std::string hubUrl; // the base of picture paths
+  LinkStatus link;
+  boost::json::object settings; // the flow settings
+  boost::json::value appearance;
+  bool hasPrinter = false;
+  bool pavo = false;
+  std::string businessDate;
+};
+KUVEL_RECORD(KioskStatus, (linked, hubUrl, link, settings, appearance, hasPrinter, pavo, businessDate))
+
+struct LanguageChoice {
+  std::optional<std::string> language; // sets the guest's language
+};
+BOOST_DESCRIBE_STRUCT(LanguageChoice, (), (language))
+
+struct KioskCatalog {
+  std::string language;
+  boost::json::value catalog; // the active catalogue in that language
+  boost::json::array availability;
+};
+KUVEL_RECORD(KioskCatalog, (language, catalog, availability))
+
+struct PriceAsked {
+  std::optional<ItemType> itemType; // PRODUCT
+  std::string itemId;
+};
+BOOST_DESCRIBE_STRUCT(PriceAsked, (), (itemType, itemId))
+
+struct PriceInForce {
+  Nullable<std::int64_t> priceMinor; // null when none is in force
+};
+BOOST_DESCRIBE_STRUCT(PriceInForce, (), (priceMinor))
+
+struct KioskItem {
+  OrderedItem item;
+};
+BOOST_DESCRIBE_STRUCT(KioskItem, (), (item))
+
+struct KeyedItem {
+  std::string key;
+  OrderedItem item;
+};
+BOOST_DESCRIBE_STRUCT(KeyedItem, (), (key, item))
+
+struct PricedLines {
+  std::int64_t totalMinor = 0;
+  std::vector<domain::CheckLine> lines;
+};
+KUVEL_RECORD(PricedLines, (totalMinor, lines))
+
+struct CartEntry {
+  std::string key;
+  std::string productId;
+  std::int64_t quantity = 0;
+  std::int64_t unitTotalMinor = 0;
+  std::vector<domain::CheckLine> lines;
+};
+KUVEL_RECORD(CartEntry, (key, productId, quantity, unitTotalMinor, lines))
+
+struct CartPromotion {
+  std::string campaignId;
+  std::string campaignName;
+  Nullable<std::string> itemKey;
+  std::int64_t amountMinor = 0;
+};
+KUVEL_RECORD(CartPromotion, (campaignId, campaignName, itemKey, amountMinor))
+
+struct Cart {
+  std::vector<CartEntry> items;
+  std::int64_t totalMinor = 0;
+  std::int64_t discountMinor = 0;
+  std::int64_t payableMinor = 0;
+  std::int64_t itemCount = 0;
+  std::vector<CartPromotion> promotions;
+};
+KUVEL_RECORD(Cart, (items, totalMinor, discountMinor, payableMinor, itemCount, promotions))
+
+struct CartNow {
+  Cart cart;
+};
+KUVEL_RECORD(CartNow, (cart))
+
+// An item priced into the cart (or refused by the pricing rules), and the cart after it.
+struct CartChange {
+  bool ok = false;
+  std::optional<std::string> message;
+  std::optional<std::string> code;
+  std::optional<std::int64_t> totalMinor;
+  std::optional<std::vector<domain::CheckLine>> lines;
+  std::optional<Cart> cart;
+};
+KUVEL_RECORD(CartChange, (ok, message, code, totalMinor, lines, cart))
+
+struct QuantityAsked {
+  std::string key;
+  std::int64_t quantity = 0; // 0 or less removes
+};
+BOOST_DESCRIBE_STRUCT(QuantityAsked, (), (key, quantity))
+
+struct UpsellsAsked {
+  std::optional<std::int64_t> count; // 3
+};
+BOOST_DESCRIBE_STRUCT(UpsellsAsked, (), (count))
+
+struct ProductIds {
+  std::vector<std::string> productIds;
+};
+BOOST_DESCRIBE_STRUCT(ProductIds, (), (productIds))
+
+struct OrderEdit {
+  std::optional<ServiceType> serviceType; // DINE_IN or TAKEAWAY
+  std::optional<std::string> pickupName;
+  std::optional<std::string> tableTent;
+  Edit<boost::json::object> billing;
+};
+BOOST_DESCRIBE_STRUCT(OrderEdit, (), (serviceType, pickupName, tableTent, billing))
+
+struct CardAsked {
+  std::optional<PaymentType> paymentType; // CARD; CARD, MEAL_CARD or CASH
+  std::optional<std::string> provider;
+};
+BOOST_DESCRIBE_STRUCT(CardAsked, (), (paymentType, provider))
+
+struct CardPaid {
+  bool ok = false;
+  std::optional<std::string> message;
+  std::optional<std::string> reason; // DEVICE_ERROR, DECLINED or UNKNOWN
+  std::optional<std::string> checkId;
+  std::optional<std::int64_t> displayNumber;
+};
+KUVEL_RECORD(CardPaid, (ok, message, reason, checkId, displayNumber))
+
+enum class SlipPrinted { PRINTED, NO_PRINTER, OFFLINE, FAILED };
+BOOST_DESCRIBE_ENUM(SlipPrinted, PRINTED, NO_PRINTER, OFFLINE, FAILED)
+
+struct CashRequested {
+  std::string checkId;
+  std::int64_t displayNumber = 0;
+  std::string token; // the guest's cash QR
+  std::string expiresAt;
+  std::int64_t totalMinor = 0;
+  SlipPrinted printed{}; // the cash QR slip
+};
+KUVEL_RECORD(CashRequested, (checkId, displayNumber, token, expiresAt, totalMinor, printed))
+
+struct SlipAsked {
+  std::optional<printing::SlipType> slipType; // ORDER_SLIP; ORDER_SLIP or CASH_QR_SLIP
+  std::string checkId;
+  std::optional<std::string> qrToken;
+};
+BOOST_DESCRIBE_STRUCT(SlipAsked, (), (slipType, checkId, qrToken))
+
+struct SlipOutcome {
+  SlipPrinted printed{};
+};
+BOOST_DESCRIBE_STRUCT(SlipOutcome, (), (printed))
+
+enum class Recovery { NOTHING, RESOLVED, UNKNOWN };
+BOOST_DESCRIBE_ENUM(Recovery, NOTHING, RESOLVED, UNKNOWN)
+
+struct Recovered {
+  Recovery result{};
+};
+BOOST_DESCRIBE_STRUCT(Recovered, (), (result))
+
+struct AccessAsked {
+  std::optional<bool> refresh; // the roster from the hub first
+};
+BOOST_DESCRIBE_STRUCT(AccessAsked, (), (refresh))
+
+struct StaffAccess {
+  bool enabled = false; // someone can sign in
+  std::int64_t lockedSeconds = 0;
+};
+BOOST_DESCRIBE_STRUCT(StaffAccess, (), (enabled, lockedSeconds))
+
+struct KioskPin {
+  std::string pin;
+};
+BOOST_DESCRIBE_STRUCT(KioskPin, (), (pin))
+
+enum class PersonKind { TECH, STAFF };
+BOOST_DESCRIBE_ENUM(PersonKind, TECH, STAFF)
+
+struct KioskSections {
+  bool reports = false;
+  bool refund = false;
+  bool menu = false;
+  bool settings = false;
+};
+KUVEL_RECORD(KioskSections, (reports, refund, menu, settings))
+
+struct KioskPersonView {
+  PersonKind kind{};
+  std::string name;
+  Nullable<std::string> role;
+  Nullable<std::string> roleLabel;
+  Nullable<std::string> userId;
+  KioskSections sections;
+};
+KUVEL_RECORD(KioskPersonView, (kind, name, role, roleLabel, userId, sections))
+
+struct SignedInPerson {
+  KioskPersonView person;
+};
+BOOST_DESCRIBE_STRUCT(SignedInPerson, (), (person))
+
+struct KioskLogLine {
+  std::optional<std::string> level; // DEBUG, INFO, WARN, ERROR; INFO
+  std::string message;
+  std::optional<boost::json::object> context;
+};
+BOOST_DESCRIBE_STRUCT(KioskLogLine, (), (level, message, context))
+
+struct ReportDays {
+  boost::json::array days; // business dates the hub knows
+};
+BOOST_DESCRIBE_STRUCT(ReportDays, (), (days))
+
+struct DayAsked {
+  std::optional<std::string> businessDate; // today
+};
+BOOST_DESCRIBE_STRUCT(DayAsked, (), (businessDate))
+
+struct DayReport {
+  std::string businessDate;
+  fiscal::ReportSource source{};
+  boost::json::object report;
+  std::optional<std::string> message; // when LOCAL
+};
+KUVEL_RECORD(DayReport, (businessDate, source, report, message))
+
+struct ReportPrinted {
+  fiscal::Printed printed{};
+  std::string message;
+};
+BOOST_DESCRIBE_STRUCT(ReportPrinted, (), (printed, message))
+
+struct Said {
+  std::string message;
+};
+BOOST_DESCRIBE_STRUCT(Said, (), (message))
+
+struct ZTaken {
+  std::string zNo;
+  std::string status; // MATCHED, MISMATCH or NO_DATA
+  fiscal::ZSide ours;
+  fiscal::ZSide device;
+  std::int64_t differenceMinor = 0;
+  bool stored = false;
+  fiscal::Printed printed{};
+  std::string message;
+};
+KUVEL_RECORD(ZTaken, (zNo, status, ours, device, differenceMinor, stored, printed, message))
+
+struct DayChecks {
+  std::vector<domain::Check> checks;
+};
+BOOST_DESCRIBE_STRUCT(DayChecks, (), (checks))
+
+struct RefundRequest {
+  std::string checkId;
+  std::optional<std::string> businessDate;
+  std::string refundedPaymentId;
+  std::vector<std::string> lineIds;
+  std::optional<bool> inCash;
+};
+BOOST_DESCRIBE_STRUCT(RefundRequest, (), (checkId, businessDate, refundedPaymentId, lineIds, inCash))
+
+struct Refunded {
+  std::string paymentId;
+  std::int64_t amountMinor = 0;
+  PaymentType paymentType{};
+  std::string receiptNo;
+};
+KUVEL_RECORD(Refunded, (paymentId, amountMinor, paymentType, receiptNo))
+
+struct AvailabilityEdit {
+  std::string itemId;
+  bool available = false;
+};
+BOOST_DESCRIBE_STRUCT(AvailabilityEdit, (), (itemId, available))
+
+struct AvailabilityEntries {
+  boost::json::array entries; // the latest availability entries
+};
+KUVEL_RECORD(AvailabilityEntries, (entries))
+
+CartChange priced(const sync::PricedItem& item, std::optional<Cart> cart = std::nullopt) {
+  if (!item.ok) return {false, item.message, item.code.empty() ? std::nullopt : std::optional(item.code), std::nullopt, std::nullopt, std::move(cart)};
+  return {true, std::nullopt, std::nullopt, item.totalMinor, item.lines, std::move(cart)};
 }
 
-json::object pricedJson(const sync::PricedItem& priced) {
-  if (!priced.ok) return {{"ok", false}, {"code", priced.code}, {"message", priced.message}};
-  return done({{"totalMinor", priced.totalMinor}, {"lines", json_write::toJson(priced.lines)}});
-}
-
-json::object cartJson(sync::KioskSession& session) {
-  json::array items;
-  for (const auto& item : session.cart()) {
-    items.push_back(json::object{{"key", item.key},
-                                 {"productId", item.input.productId},
-                                 {"quantity", item.input.quantity},
-                                 {"unitTotalMinor", item.unitTotalMinor},
-                                 {"lines", json_write::toJson(item.lines)}});
-  }
+Cart cartOf(sync::KioskSession& session) {
+  Cart cart{{}, session.totalMinor(), 0, session.payableMinor(), static_cast<std::int64_t>(session.itemCount()), {}};
+  for (const auto& item : session.cart()) cart.items.push_back({item.key, item.input.productId, item.input.quantity, item.unitTotalMinor, item.lines});
   const auto promotions = session.promotions();
-  json::array discounts;
-  for (const auto& d : promotions.discounts) {
-    discounts.push_back(json::object{{"campaignId", d.campaignId}, {"campaignName", d.campaignName},
-                                     {"itemKey", d.itemKey ? json::value(*d.itemKey) : json::value(nullptr)}, {"amountMinor", d.amountMinor}});
-  }
-  return {{"items", std::move(items)},
-          {"totalMinor", session.totalMinor()},
-          {"discountMinor", promotions.totalDiscountMinor},
-          {"payableMinor", session.payableMinor()},
-          {"itemCount", session.itemCount()},
-          {"promotions", std::move(discounts)}};
+  cart.discountMinor = promotions.totalDiscountMinor;
+  for (const auto& d : promotions.discounts) cart.promotions.push_back({d.campaignId, d.campaignName, d.itemKey, d.amountMinor});
+  return cart;
 }
 
-json::object personJson(const staff::KioskPerson& person) {
-  json::object sections;
-  for (const auto& section : staff::kioskSections()) sections[section.name] = staff::mayOpenSection(person, section.name);
+// The kiosk prices what it sells itself: a guest's screen gives no scale label.
+domain::OrderItemInput guestItem(const OrderedItem& item) {
+  auto input = orderItemOf(item);
+  input.labelAmountMinor.reset();
+  return input;
+}
+
+KioskPersonView personView(const staff::KioskPerson& person) {
   const bool tech = person.kind == staff::KioskPersonKind::TECH;
-  return {{"kind", tech ? "TECH" : "STAFF"},
-          {"name", staff::displayName(person)},
-          {"role", tech ? json::value(nullptr) : json::value(person.member->role)},
-          {"roleLabel", tech ? json::value(nullptr) : json::value(staff::roleLabel(person.member->role))},
-          {"userId", tech ? json::value(nullptr) : json::value(person.member->userId)},
-          {"sections", std::move(sections)}};
+  KioskPersonView view{tech ? PersonKind::TECH : PersonKind::STAFF, staff::displayName(person), std::nullopt, std::nullopt, std::nullopt, {}};
+  if (!tech) {
+    view.role = person.member->role;
+    view.roleLabel = std::string(staff::roleLabel(person.member->role));
+    view.userId = person.member->userId;
+  }
+  view.sections = {staff::mayOpenSection(person, "reports"), staff::mayOpenSection(person, "refund"), staff::mayOpenSection(person, "menu"),
+                   staff::mayOpenSection(person, "settings")};
+  return view;
 }
 
 std::string personText(const staff::KioskPerson& person) {
@@ -86,23 +352,23 @@ std::string personText(const staff::KioskPerson& person) {
   return staff::displayName(person) + " (" + std::string(staff::roleLabel(person.member->role)) + ")";
 }
 
-const char* printedName(printing::PrintOutcome outcome) {
+SlipPrinted printedOf(printing::PrintOutcome outcome) {
   switch (outcome) {
-  case printing::PrintOutcome::PRINTED: return "PRINTED";
-  case printing::PrintOutcome::NO_PRINTER: return "NO_PRINTER";
-  case printing::PrintOutcome::OFFLINE: return "OFFLINE";
-  case printing::PrintOutcome::FAILED: return "FAILED";
+  case printing::PrintOutcome::PRINTED: return SlipPrinted::PRINTED;
+  case printing::PrintOutcome::NO_PRINTER: return SlipPrinted::NO_PRINTER;
+  case printing::PrintOutcome::OFFLINE: return SlipPrinted::OFFLINE;
+  case printing::PrintOutcome::FAILED: return SlipPrinted::FAILED;
   }
-  return "FAILED";
+  return SlipPrinted::FAILED;
 }
 
-const char* recoveryName(domain::RecoveryResult result) {
+Recovery recoveryOf(domain::RecoveryResult result) {
   switch (result) {
-  case domain::RecoveryResult::NOTHING: return "NOTHING";
-  case domain::RecoveryResult::RESOLVED: return "RESOLVED";
-  case domain::RecoveryResult::UNKNOWN: return "UNKNOWN";
+  case domain::RecoveryResult::NOTHING: return Recovery::NOTHING;
+  case domain::RecoveryResult::RESOLVED: return Recovery::RESOLVED;
+  case domain::RecoveryResult::UNKNOWN: return Recovery::UNKNOWN;
   }
-  return "UNKNOWN";
+  return Recovery::UNKNOWN;
 }
 
 std::string reportPrintText(fiscal::Printed printed) {
@@ -115,6 +381,18 @@ std::string reportPrintText(fiscal::Printed printed) {
   return "";
 }
 
+// A refusal in the form of the method's result: a Refusal, or a record with `ok` and `message`.
+template <class R> R refusedAs(std::string message) {
+  if constexpr (record_json::IsOutcome<R>::value) {
+    return R(refusal(std::move(message)));
+  } else {
+    R answer{};
+    answer.ok = false;
+    answer.message = std::move(message);
+    return answer;
+  }
+}
+
 class KioskMethods : public std::enable_shared_from_this<KioskMethods> {
 public:
   KioskMethods(ScreenApi& api, runtime::Boot& boot) : api_(api), boot_(boot) {}
@@ -122,29 +400,29 @@ public:
   void add();
 
 private:
-  using Method = std::function<void(runtime::KioskRuntime&, const json::object&, const Reply&)>;
-
   // A method of the running kiosk; without one it answers that the kiosk is not running.
-  void kiosk(const char* name, Method method) {
-    api_.add(name, [this, self = shared_from_this(), method = std::move(method)](const json::object& params, Reply reply) {
+  template <class P, class R, class F> void kiosk(const char* name, F method) {
+    api_.method<P, R>(name, [this, self = shared_from_this(), method = std::move(method)](const P& params, Answer<R> answer) {
       auto* runtime = boot_.kioskRuntime();
-      if (!runtime) return reply.result(refused(kNoKiosk));
-      method(*runtime, params, reply);
+      if (!runtime) return answer(refusedAs<R>(kNoKiosk));
+      method(*runtime, params, answer);
     });
   }
   // A staff method: only for a signed-in person whose role opens `section`.
-  void staffOnly(const char* name, const char* section, Method method) {
-    kiosk(name, [this, section, method = std::move(method)](runtime::KioskRuntime& runtime, const json::object& params, const Reply& reply) {
-      if (!state_->person) return reply.result(refused("Önce personel PIN'i girin."));
+  template <class P, class R, class F> void staffOnly(const char* name, const char* section, F method) {
+    kiosk<P, R>(name, [this, section, method = std::move(method)](runtime::KioskRuntime& runtime, const P& params, const Answer<R>& answer) {
+      if (!state_->person) return answer(refusal("Önce personel PIN'i girin."));
       if (!staff::mayOpenSection(*state_->person, section)) {
         const std::string who = std::string_view(section) == "reports" ? "kasiyer ya da müdür" : "müdür";
-        return reply.result(refused("Bu bölüm için yetkiniz yok (" + who + " PIN'i gerekir)."));
+        return answer(refusal("Bu bölüm için yetkiniz yok (" + who + " PIN'i gerekir)."));
       }
-      method(runtime, params, reply);
+      method(runtime, params, answer);
     });
   }
 
   void addGuestMethods();
+  void addCartMethods();
+  void addPaymentMethods();
   void addStaffMethods();
   void addDayEndMethods();
   void addAreaMethods();
@@ -153,275 +431,229 @@ private:
   ScreenApi& api_;
   runtime::Boot& boot_;
   std::shared_ptr<KioskState> state_ = std::make_shared<KioskState>();
+  Push<CatalogChanged> catalogChanged_ = api_.topic<CatalogChanged>("catalog.changed");
+  Push<AvailabilityEntries> availabilityChanged_ = api_.topic<AvailabilityEntries>("availability.changed");
+  Push<ConfigData> configChanged_ = api_.topic<ConfigData>("config.changed");
 };
+
+using KioskRuntime = runtime::KioskRuntime;
 
 void KioskMethods::add() {
   addGuestMethods();
+  addCartMethods();
+  addPaymentMethods();
   addStaffMethods();
   addDayEndMethods();
   addAreaMethods();
-  boot_.onKioskStarted = [this, self = shared_from_this()](runtime::KioskRuntime& runtime) {
+  boot_.onKioskStarted = [this, self = shared_from_this()](KioskRuntime& runtime) {
     state_->person.reset();
     follow(runtime);
   };
 }
 
-void KioskMethods::follow(runtime::KioskRuntime& runtime) {
-  runtime.onCatalogChange([this, &runtime] { api_.push("catalog.changed", json::object{{"version", runtime.session().catalog()->version}}); });
-  runtime.onAvailabilityChange([this](const json::array& entries) { api_.push("availability.changed", json::object{{"entries", entries}}); });
-  runtime.config().onChange([this, &runtime](const json::object&) {
-    api_.push("config.changed", json::object{{"config", runtime.config().forScreen()}});
-  });
+void KioskMethods::follow(KioskRuntime& runtime) {
+  runtime.onCatalogChange([this, &runtime] { catalogChanged_({runtime.session().catalog()->version}); });
+  runtime.onAvailabilityChange([this](const json::array& entries) { availabilityChanged_({entries}); });
+  runtime.config().onChange([this, &runtime](const json::object&) { configChanged_({runtime.config().forScreen()}); });
 }
 
 void KioskMethods::addGuestMethods() {
-  kiosk("kiosk.state", [](runtime::KioskRuntime& k, const json::object&, const Reply& reply) {
-    reply.result(done({{"linked", k.linked()},
-                       {"hubUrl", k.hubUrl()},
-                       {"link", k.linkStatus()},
-                       {"settings", runtime::kioskSettingsJson(k.settings())},
-                       {"appearance", k.settings().appearance},
-                       {"hasPrinter", k.hasPrinter()},
-                       {"pavo", k.pavo() != nullptr},
-                       {"businessDate", k.session().businessDateNow()}}));
+  kiosk<Empty, Outcome<KioskStatus>>("kiosk.state", [](KioskRuntime& k, const Empty&, const Answer<Outcome<KioskStatus>>& answer) {
+    answer(KioskStatus{k.linked(), k.hubUrl(), record_json::recordOf<LinkStatus>(k.linkStatus()), runtime::kioskSettingsJson(k.settings()),
+                       k.settings().appearance, k.hasPrinter(), k.pavo() != nullptr, k.session().businessDateNow()});
   });
-  kiosk("kiosk.catalog", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    if (auto language = text(params, "language")) k.session().language = *language;
+  kiosk<LanguageChoice, Outcome<KioskCatalog>>("kiosk.catalog", [](KioskRuntime& k, const LanguageChoice& asked, const Answer<Outcome<KioskCatalog>>& answer) {
+    if (asked.language) k.session().language = *asked.language;
     const auto display = k.session().display();
-    reply.result(done({{"language", k.session().language}, {"catalog", catalogForScreens(*display)}, {"availability", k.availability()}}));
+    answer(KioskCatalog{k.session().language, catalogForScreens(*display), k.availability()});
   });
-  kiosk("kiosk.price", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto type = parseEnum<ItemType>(text(params, "itemType").value_or("PRODUCT"));
-    if (!type) return reply.error({"BAD_PARAMS", "itemType geçersiz"});
-    const auto price = k.session().price(*type, text(params, "itemId").value_or(""));
-    reply.result(done({{"priceMinor", price ? json::value(*price) : json::value(nullptr)}}));
+  kiosk<PriceAsked, Outcome<PriceInForce>>("kiosk.price", [](KioskRuntime& k, const PriceAsked& asked, const Answer<Outcome<PriceInForce>>& answer) {
+    answer(PriceInForce{k.session().price(asked.itemType.value_or(ItemType::PRODUCT), asked.itemId)});
   });
-  kiosk("kiosk.priceItem", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto item = itemOf(params);
-    if (!item) return reply.error({"BAD_PARAMS", "item gerekli"});
-    reply.result(pricedJson(k.session().priceItem(*item)));
-  });
-  kiosk("kiosk.add", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto item = itemOf(params);
-    if (!item) return reply.error({"BAD_PARAMS", "item gerekli"});
-    auto answer = pricedJson(k.session().add(*item));
-    answer["cart"] = cartJson(k.session());
-    reply.result(answer);
-  });
-  kiosk("kiosk.replace", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto item = itemOf(params);
-    const auto key = text(params, "key");
-    if (!item || !key) return reply.error({"BAD_PARAMS", "key ve item gerekli"});
-    auto answer = pricedJson(k.session().replace(*key, *item));
-    answer["cart"] = cartJson(k.session());
-    reply.result(answer);
-  });
-  kiosk("kiosk.setQuantity", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto key = text(params, "key");
-    const auto quantity = integer(params, "quantity");
-    if (!key || !quantity) return reply.error({"BAD_PARAMS", "key ve quantity gerekli"});
-    k.session().setQuantity(*key, *quantity);
-    reply.result(done({{"cart", cartJson(k.session())}}));
-  });
-  kiosk("kiosk.cart", [](runtime::KioskRuntime& k, const json::object&, const Reply& reply) { reply.result(done({{"cart", cartJson(k.session())}})); });
-  kiosk("kiosk.upsells", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    json::array ids;
-    for (const auto& product : k.session().upsells(static_cast<std::size_t>(std::max<std::int64_t>(0, integer(params, "count").value_or(3))))) {
-      ids.emplace_back(product.id);
+  kiosk<UpsellsAsked, Outcome<ProductIds>>("kiosk.upsells", [](KioskRuntime& k, const UpsellsAsked& asked, const Answer<Outcome<ProductIds>>& answer) {
+    ProductIds ids;
+    for (const auto& product : k.session().upsells(static_cast<std::size_t>(std::clamp<std::int64_t>(asked.count.value_or(3), 0, 100)))) {
+      ids.productIds.push_back(product.id);
     }
-    reply.result(done({{"productIds", std::move(ids)}}));
+    answer(ids);
   });
-  kiosk("kiosk.setOrder", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
+}
+
+void KioskMethods::addCartMethods() {
+  kiosk<KioskItem, CartChange>("kiosk.priceItem", [](KioskRuntime& k, const KioskItem& asked, const Answer<CartChange>& answer) {
+    answer(priced(k.session().priceItem(guestItem(asked.item))));
+  });
+  kiosk<KioskItem, CartChange>("kiosk.add", [](KioskRuntime& k, const KioskItem& asked, const Answer<CartChange>& answer) {
+    const auto added = k.session().add(guestItem(asked.item));
+    answer(priced(added, cartOf(k.session())));
+  });
+  kiosk<KeyedItem, CartChange>("kiosk.replace", [](KioskRuntime& k, const KeyedItem& asked, const Answer<CartChange>& answer) {
+    const auto replaced = k.session().replace(asked.key, guestItem(asked.item));
+    answer(priced(replaced, cartOf(k.session())));
+  });
+  kiosk<QuantityAsked, Outcome<CartNow>>("kiosk.setQuantity", [](KioskRuntime& k, const QuantityAsked& asked, const Answer<Outcome<CartNow>>& answer) {
+    k.session().setQuantity(asked.key, asked.quantity);
+    answer(CartNow{cartOf(k.session())});
+  });
+  kiosk<Empty, Outcome<CartNow>>("kiosk.cart", [](KioskRuntime& k, const Empty&, const Answer<Outcome<CartNow>>& answer) { answer(CartNow{cartOf(k.session())}); });
+  kiosk<OrderEdit, Outcome<CartNow>>("kiosk.setOrder", [](KioskRuntime& k, const OrderEdit& edit, const Answer<Outcome<CartNow>>& answer) {
     auto& session = k.session();
-    if (auto service = text(params, "serviceType")) {
-      const auto type = parseEnum<ServiceType>(*service);
-      if (!type || (*type != ServiceType::DINE_IN && *type != ServiceType::TAKEAWAY)) return reply.error({"BAD_PARAMS", "serviceType DINE_IN ya da TAKEAWAY olmalı"});
-      session.serviceType = *type;
-    }
-    if (auto name = text(params, "pickupName")) session.pickupName = *name;
-    if (auto tent = text(params, "tableTent")) session.tableTent = *tent;
-    if (const auto* billing = params.if_contains("billing")) session.billing = billing->is_object() ? std::optional(billing->get_object()) : std::nullopt;
-    reply.result(done({{"cart", cartJson(session)}}));
-  });
-  kiosk("kiosk.reset", [](runtime::KioskRuntime& k, const json::object&, const Reply& reply) {
-    k.session().reset();
-    reply.result(done());
-  });
-  kiosk("kiosk.payByCard", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto type = parseEnum<PaymentType>(text(params, "paymentType").value_or("CARD"));
-    if (!type || (*type != PaymentType::CARD && *type != PaymentType::MEAL_CARD && *type != PaymentType::CASH)) {
-      return reply.error({"BAD_PARAMS", "paymentType CARD, MEAL_CARD ya da CASH olmalı"});
-    }
-    k.session().payByCard(*type, text(params, "provider"), [reply](sync::KioskPayment paid) {
-      if (!paid.outcome.ok) {
-        return reply.result(json::object{{"ok", false}, {"reason", paid.outcome.reason.value_or("DEVICE_ERROR")}, {"message", paid.outcome.message}});
+    if (edit.serviceType) {
+      if (*edit.serviceType != ServiceType::DINE_IN && *edit.serviceType != ServiceType::TAKEAWAY) {
+        return answer.error({"BAD_PARAMS", "serviceType DINE_IN ya da TAKEAWAY olmalı"});
       }
-      reply.result(done({{"checkId", paid.checkId}, {"displayNumber", paid.displayNumber}}));
+      session.serviceType = *edit.serviceType;
+    }
+    if (edit.pickupName) session.pickupName = *edit.pickupName;
+    if (edit.tableTent) session.tableTent = *edit.tableTent;
+    if (edit.billing.given) session.billing = edit.billing.value;
+    answer(CartNow{cartOf(session)});
+  });
+  kiosk<Empty, Outcome<Empty>>("kiosk.reset", [](KioskRuntime& k, const Empty&, const Answer<Outcome<Empty>>& answer) {
+    k.session().reset();
+    answer(Empty{});
+  });
+}
+
+void KioskMethods::addPaymentMethods() {
+  kiosk<CardAsked, CardPaid>("kiosk.payByCard", [](KioskRuntime& k, const CardAsked& asked, const Answer<CardPaid>& answer) {
+    const auto type = asked.paymentType.value_or(PaymentType::CARD);
+    if (type != PaymentType::CARD && type != PaymentType::MEAL_CARD && type != PaymentType::CASH) {
+      return answer.error({"BAD_PARAMS", "paymentType CARD, MEAL_CARD ya da CASH olmalı"});
+    }
+    k.session().payByCard(type, asked.provider, [answer](sync::KioskPayment paid) {
+      if (!paid.outcome.ok) return answer(CardPaid{false, paid.outcome.message, paid.outcome.reason.value_or("DEVICE_ERROR"), std::nullopt, std::nullopt});
+      answer(CardPaid{true, std::nullopt, std::nullopt, paid.checkId, paid.displayNumber});
     });
   });
-  kiosk("kiosk.requestCashPayment", [](runtime::KioskRuntime& k, const json::object&, const Reply& reply) {
-    k.session().requestCashPayment([&k, reply](sync::CashRequest cash) {
-      if (!cash.ok) return reply.result(json::object{{"ok", false}, {"code", cash.code}, {"message", cash.message}});
-      json::object answer{{"ok", true},         {"checkId", cash.checkId}, {"displayNumber", cash.displayNumber},
-                          {"token", cash.token}, {"expiresAt", cash.expiresAt}, {"totalMinor", cash.totalMinor}};
-      k.printSlip({printing::SlipType::CASH_QR_SLIP, cash.checkId, cash.token}, [reply, answer](printing::PrintOutcome printed) mutable {
-        answer["printed"] = printedName(printed);
-        reply.result(answer);
+  kiosk<Empty, Outcome<CashRequested>>("kiosk.requestCashPayment", [](KioskRuntime& k, const Empty&, const Answer<Outcome<CashRequested>>& answer) {
+    k.session().requestCashPayment([&k, answer](sync::CashRequest cash) {
+      if (!cash.ok) return answer(refusalWithCode(cash.code, cash.message));
+      CashRequested requested{cash.checkId, cash.displayNumber, cash.token, cash.expiresAt, cash.totalMinor, SlipPrinted::FAILED};
+      k.printSlip({printing::SlipType::CASH_QR_SLIP, cash.checkId, cash.token}, [answer, requested](printing::PrintOutcome printed) mutable {
+        requested.printed = printedOf(printed);
+        answer(requested);
       });
     });
   });
-  kiosk("kiosk.printSlip", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto type = parseEnum<printing::SlipType>(text(params, "slipType").value_or("ORDER_SLIP"));
-    const auto checkId = text(params, "checkId");
-    if (!type || !checkId || (*type != printing::SlipType::ORDER_SLIP && *type != printing::SlipType::CASH_QR_SLIP)) {
-      return reply.error({"BAD_PARAMS", "slipType ve checkId gerekli"});
+  kiosk<SlipAsked, Outcome<SlipOutcome>>("kiosk.printSlip", [](KioskRuntime& k, const SlipAsked& asked, const Answer<Outcome<SlipOutcome>>& answer) {
+    const auto type = asked.slipType.value_or(printing::SlipType::ORDER_SLIP);
+    if (type != printing::SlipType::ORDER_SLIP && type != printing::SlipType::CASH_QR_SLIP) {
+      return answer.error({"BAD_PARAMS", "slipType ORDER_SLIP ya da CASH_QR_SLIP olmalı"});
     }
-    k.printSlip({*type, *checkId, text(params, "qrToken")}, [reply](printing::PrintOutcome printed) { reply.result(done({{"printed", printedName(printed)}})); });
+    k.printSlip({type, asked.checkId, asked.qrToken}, [answer](printing::PrintOutcome printed) { answer(SlipOutcome{printedOf(printed)}); });
   });
-  kiosk("kiosk.recover", [](runtime::KioskRuntime& k, const json::object&, const Reply& reply) {
-    k.session().recover([reply](domain::RecoveryResult result) { reply.result(done({{"result", recoveryName(result)}})); });
+  kiosk<Empty, Outcome<Recovered>>("kiosk.recover", [](KioskRuntime& k, const Empty&, const Answer<Outcome<Recovered>>& answer) {
+    k.session().recover([answer](domain::RecoveryResult result) { answer(Recovered{recoveryOf(result)}); });
   });
 }
 
 void KioskMethods::addStaffMethods() {
-  kiosk("kiosk.staffAccess", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const bool refresh = params.contains("refresh") && params.at("refresh") == true;
-    auto answer = [&k, reply] { reply.result(done({{"enabled", k.signIn().enabled()}, {"lockedSeconds", k.signIn().lockedSeconds()}})); };
-    if (!refresh) return answer();
-    k.signIn().refresh(answer);
+  kiosk<AccessAsked, Outcome<StaffAccess>>("kiosk.staffAccess", [](KioskRuntime& k, const AccessAsked& asked, const Answer<Outcome<StaffAccess>>& answer) {
+    auto access = [&k, answer] { answer(StaffAccess{k.signIn().enabled(), k.signIn().lockedSeconds()}); };
+    if (!asked.refresh.value_or(false)) return access();
+    k.signIn().refresh(access);
   });
-  kiosk("kiosk.signIn", [this](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto checked = k.signIn().check(text(params, "pin").value_or(""));
+  kiosk<KioskPin, Outcome<SignedInPerson>>("kiosk.signIn", [this](KioskRuntime& k, const KioskPin& entry, const Answer<Outcome<SignedInPerson>>& answer) {
+    const auto checked = k.signIn().check(entry.pin);
     if (!checked.ok) {
       switch (checked.reason.value_or(staff::KioskRefusal::WRONG)) {
       case staff::KioskRefusal::LOCKED:
-        return reply.result(refused("Çok fazla hatalı deneme. " + std::to_string(k.signIn().lockedSeconds()) + " sn bekleyin."));
-      case staff::KioskRefusal::NOT_ALLOWED: return reply.result(refused("Bu PIN ile kiosk menüsüne girilemez: kasiyer ya da müdür PIN'i gerekir."));
-      case staff::KioskRefusal::WRONG: return reply.result(refused("PIN hatalı"));
+        return answer(refusal("Çok fazla hatalı deneme. " + std::to_string(k.signIn().lockedSeconds()) + " sn bekleyin."));
+      case staff::KioskRefusal::NOT_ALLOWED: return answer(refusal("Bu PIN ile kiosk menüsüne girilemez: kasiyer ya da müdür PIN'i gerekir."));
+      case staff::KioskRefusal::WRONG: return answer(refusal("PIN hatalı"));
       }
     }
     state_->person = checked.person;
     k.log(LogLevel::Info, "Personel menüsü açıldı: " + personText(*checked.person));
-    reply.result(done({{"person", personJson(*checked.person)}}));
+    answer(SignedInPerson{personView(*checked.person)});
   });
-  kiosk("kiosk.signOut", [this](runtime::KioskRuntime&, const json::object&, const Reply& reply) {
+  kiosk<Empty, Outcome<Empty>>("kiosk.signOut", [this](KioskRuntime&, const Empty&, const Answer<Outcome<Empty>>& answer) {
     state_->person.reset();
-    reply.result(done());
+    answer(Empty{});
   });
-  kiosk("kiosk.log", [this](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto level = text(params, "level").value_or("INFO");
-    const auto message = text(params, "message");
-    if (!message) return reply.error({"BAD_PARAMS", "message gerekli"});
-    const auto* context = params.if_contains("context");
-    json::object full = context && context->is_object() ? context->get_object() : json::object{};
+  kiosk<KioskLogLine, Outcome<Empty>>("kiosk.log", [this](KioskRuntime& k, const KioskLogLine& line, const Answer<Outcome<Empty>>& answer) {
+    const auto level = line.level.value_or("INFO");
+    json::object full = line.context.value_or(json::object{});
     if (state_->person) full["person"] = staff::displayName(*state_->person);
-    k.log(level == "ERROR" ? LogLevel::Error : level == "WARN" ? LogLevel::Warn : level == "DEBUG" ? LogLevel::Debug : LogLevel::Info, *message, full);
-    reply.result(done());
+    k.log(level == "ERROR" ? LogLevel::Error : level == "WARN" ? LogLevel::Warn : level == "DEBUG" ? LogLevel::Debug : LogLevel::Info, line.message, full);
+    answer(Empty{});
   });
 }
 
 void KioskMethods::addDayEndMethods() {
-  staffOnly("kiosk.days", "reports", [](runtime::KioskRuntime& k, const json::object&, const Reply& reply) {
-    k.staff().days([reply](json::array days) { reply.result(done({{"days", std::move(days)}})); });
+  staffOnly<Empty, Outcome<ReportDays>>("kiosk.days", "reports", [](KioskRuntime& k, const Empty&, const Answer<Outcome<ReportDays>>& answer) {
+    k.staff().days([answer](json::array days) { answer(ReportDays{std::move(days)}); });
   });
-  staffOnly("kiosk.report", "reports", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto date = text(params, "businessDate").value_or(k.session().businessDateNow());
-    k.staff().report(date, [reply, date](std::optional<fiscal::SourcedReport> report) {
-      if (!report) return reply.result(refused("Rapor okunamadı."));
-      json::object answer{{"businessDate", date}, {"source", enumName(report->source)}, {"report", report->report}};
-      if (report->source == fiscal::ReportSource::LOCAL) answer["message"] = "Hub'a ulaşılamadı: yalnız bu kioskun açıldığından beri sattıkları gösteriliyor.";
-      reply.result(done(std::move(answer)));
+  staffOnly<DayAsked, Outcome<DayReport>>("kiosk.report", "reports", [](KioskRuntime& k, const DayAsked& asked, const Answer<Outcome<DayReport>>& answer) {
+    const auto date = asked.businessDate.value_or(k.session().businessDateNow());
+    k.staff().report(date, [answer, date](std::optional<fiscal::SourcedReport> report) {
+      if (!report) return answer(refusal("Rapor okunamadı."));
+      DayReport day{date, report->source, report->report, std::nullopt};
+      if (report->source == fiscal::ReportSource::LOCAL) day.message = "Hub'a ulaşılamadı: yalnız bu kioskun açıldığından beri sattıkları gösteriliyor.";
+      answer(day);
     });
   });
-  staffOnly("kiosk.printReport", "reports", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto date = text(params, "businessDate").value_or(k.session().businessDateNow());
-    k.staff().print(date, std::nullopt, std::nullopt, [reply](fiscal::Printed printed) {
-      reply.result(done({{"printed", enumName(printed)}, {"message", reportPrintText(printed)}}));
-    });
+  staffOnly<DayAsked, Outcome<ReportPrinted>>("kiosk.printReport", "reports", [](KioskRuntime& k, const DayAsked& asked, const Answer<Outcome<ReportPrinted>>& answer) {
+    const auto date = asked.businessDate.value_or(k.session().businessDateNow());
+    k.staff().print(date, std::nullopt, std::nullopt, [answer](fiscal::Printed printed) { answer(ReportPrinted{printed, reportPrintText(printed)}); });
   });
-  staffOnly("kiosk.xReport", "reports", [this](runtime::KioskRuntime& k, const json::object&, const Reply& reply) {
+  staffOnly<Empty, Outcome<Said>>("kiosk.xReport", "reports", [this](KioskRuntime& k, const Empty&, const Answer<Outcome<Said>>& answer) {
     const std::string who = staff::displayName(*state_->person);
-    k.staff().xReport([&k, reply, who](domain::DeviceResult<std::monostate> result) {
-      if (const auto* failure = std::get_if<domain::DeviceFailure>(&result)) return reply.result(refused("X raporu alınamadı: " + failure->message));
+    k.staff().xReport([&k, answer, who](domain::DeviceResult<std::monostate> result) {
+      if (const auto* failure = std::get_if<domain::DeviceFailure>(&result)) return answer(refusal("X raporu alınamadı: " + failure->message));
       k.log(LogLevel::Info, "X raporu alındı (" + who + ")");
-      reply.result(done({{"message", "X raporu yazarkasadan alındı."}}));
+      answer(Said{"X raporu yazarkasadan alındı."});
     });
   });
-  staffOnly("kiosk.zReport", "reports", [this](runtime::KioskRuntime& k, const json::object&, const Reply& reply) {
+  staffOnly<Empty, Outcome<ZTaken>>("kiosk.zReport", "reports", [this](KioskRuntime& k, const Empty&, const Answer<Outcome<ZTaken>>& answer) {
     const std::string who = staff::displayName(*state_->person);
-    k.staff().zReport([&k, reply, who](domain::DeviceResult<fiscal::ZOutcome> result) {
-      if (const auto* failure = std::get_if<domain::DeviceFailure>(&result)) return reply.result(refused("Z raporu alınamadı: " + failure->message));
+    k.staff().zReport([&k, answer, who](domain::DeviceResult<fiscal::ZOutcome> result) {
+      if (const auto* failure = std::get_if<domain::DeviceFailure>(&result)) return answer(refusal("Z raporu alınamadı: " + failure->message));
       const auto& z = std::get<fiscal::ZOutcome>(result);
       k.log(LogLevel::Info, "Gün sonu (Z " + z.zNo + ") alındı · " + who);
-      json::object answer{{"zNo", z.zNo},
-                          {"status", fiscal::zStatusName(z.comparison.status)},
-                          {"ours", json_write::toJson(z.comparison.ours)},
-                          {"device", json_write::toJson(z.comparison.device)},
-                          {"differenceMinor", z.comparison.differenceMinor},
-                          {"stored", z.zReportId.has_value()},
-                          {"printed", enumName(z.printed)},
-                          {"message", z.zReportId ? reportPrintText(z.printed) : "Hub'a ulaşılamadı; Z kioskta saklandı, bağlantı gelince gönderilecek."}};
-      reply.result(done(std::move(answer)));
+      answer(ZTaken{z.zNo, std::string(fiscal::zStatusName(z.comparison.status)), z.comparison.ours, z.comparison.device, z.comparison.differenceMinor,
+                    z.zReportId.has_value(), z.printed,
+                    z.zReportId ? reportPrintText(z.printed) : "Hub'a ulaşılamadı; Z kioskta saklandı, bağlantı gelince gönderilecek."});
     });
   });
 }
 
 void KioskMethods::addAreaMethods() {
-  staffOnly("kiosk.checks", "refund", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto date = text(params, "businessDate").value_or(k.session().businessDateNow());
-    k.checksOf(date, [reply](std::vector<domain::Check> checks) {
-      json::array list;
-      for (const auto& check : checks) list.push_back(domain::checkToJson(check));
-      reply.result(done({{"checks", std::move(list)}}));
-    });
+  staffOnly<DayAsked, Outcome<DayChecks>>("kiosk.checks", "refund", [](KioskRuntime& k, const DayAsked& asked, const Answer<Outcome<DayChecks>>& answer) {
+    k.checksOf(asked.businessDate.value_or(k.session().businessDateNow()), [answer](std::vector<domain::Check> checks) { answer(DayChecks{std::move(checks)}); });
   });
-  staffOnly("kiosk.refund", "refund", [this](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto checkId = text(params, "checkId");
-    const auto paymentId = text(params, "refundedPaymentId");
-    const auto lines = arrayAt(json::value(params), "lineIds");
-    if (!checkId || !paymentId || !lines) return reply.error({"BAD_PARAMS", "checkId, refundedPaymentId ve lineIds gerekli"});
-    sync::RefundAsked asked;
-    asked.refundedPaymentId = *paymentId;
-    for (const auto& line : *lines) {
-      if (line.is_string()) asked.lineIds.emplace_back(line.get_string());
-    }
+  staffOnly<RefundRequest, Outcome<Refunded>>("kiosk.refund", "refund", [this](KioskRuntime& k, const RefundRequest& asked, const Answer<Outcome<Refunded>>& answer) {
+    sync::RefundAsked refund;
+    refund.refundedPaymentId = asked.refundedPaymentId;
+    refund.lineIds = asked.lineIds;
     const auto& person = *state_->person;
-    if (person.kind == staff::KioskPersonKind::STAFF) asked.approvedBy = person.member->userId;
-    asked.inCash = params.contains("inCash") && params.at("inCash") == true;
-    const auto date = text(params, "businessDate").value_or(k.session().businessDateNow());
-    k.checksOf(date, [&k, reply, asked, id = *checkId](std::vector<domain::Check> checks) {
+    if (person.kind == staff::KioskPersonKind::STAFF) refund.approvedBy = person.member->userId;
+    refund.inCash = asked.inCash.value_or(false);
+    const auto date = asked.businessDate.value_or(k.session().businessDateNow());
+    k.checksOf(date, [&k, answer, refund, id = asked.checkId](std::vector<domain::Check> checks) {
       const auto found = std::find_if(checks.begin(), checks.end(), [&](const domain::Check& c) { return c.id == id; });
-      if (found == checks.end()) return reply.result(refused("Satış bulunamadı."));
-      k.session().refund(*found, asked, [&k, reply](domain::RefundOutcome outcome) {
-        if (!outcome.ok) return reply.result(refused(outcome.message));
+      if (found == checks.end()) return answer(refusal("Satış bulunamadı."));
+      k.session().refund(*found, refund, [&k, answer](domain::RefundOutcome outcome) {
+        if (!outcome.ok) return answer(refusal(outcome.message));
         if (auto* link = k.link()) link->kick();
-        reply.result(done({{"paymentId", outcome.paymentId},
-                           {"amountMinor", outcome.amountMinor},
-                           {"paymentType", enumName(outcome.paymentType)},
-                           {"receiptNo", outcome.receiptNo}}));
+        answer(Refunded{outcome.paymentId, outcome.amountMinor, outcome.paymentType, outcome.receiptNo});
       });
     });
   });
-  staffOnly("kiosk.setAvailability", "menu", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto itemId = text(params, "itemId");
-    const auto available = params.contains("available") && params.at("available").is_bool() ? std::optional(params.at("available").as_bool()) : std::nullopt;
-    if (!itemId || !available) return reply.error({"BAD_PARAMS", "itemId ve available gerekli"});
+  staffOnly<AvailabilityEdit, Outcome<Empty>>("kiosk.setAvailability", "menu", [](KioskRuntime& k, const AvailabilityEdit& edit, const Answer<Outcome<Empty>>& answer) {
     // Sold out until the business day ends; released with no end.
     const auto zone = k.session().catalog()->timeZone.value_or("Europe/Istanbul");
-    const auto end = *available ? std::nullopt : businessDayEnd(k.now(), zone);
-    json::object entry{{"itemType", "PRODUCT"}, {"itemId", *itemId}, {"available", *available}, {"until", end ? json::value(formatInstant(*end)) : json::value(nullptr)}};
-    k.setAvailability(std::move(entry), [reply](bool taken) {
-      reply.result(taken ? done() : refused("Hub'a ulaşılamadı; değiştirilemedi."));
-    });
+    const auto end = edit.available ? std::nullopt : businessDayEnd(k.now(), zone);
+    json::object entry{{"itemType", "PRODUCT"}, {"itemId", edit.itemId}, {"available", edit.available}, {"until", end ? json::value(formatInstant(*end)) : json::value(nullptr)}};
+    k.setAvailability(std::move(entry), [answer](bool taken) { taken ? answer(Empty{}) : answer(refusal("Hub'a ulaşılamadı; değiştirilemedi.")); });
   });
-  staffOnly("kiosk.config", "settings", [](runtime::KioskRuntime& k, const json::object&, const Reply& reply) {
-    reply.result(done({{"config", k.config().forScreen()}}));
+  staffOnly<Empty, Outcome<ConfigData>>("kiosk.config", "settings", [](KioskRuntime& k, const Empty&, const Answer<Outcome<ConfigData>>& answer) {
+    answer(ConfigData{k.config().forScreen()});
   });
-  staffOnly("kiosk.saveConfig", "settings", [](runtime::KioskRuntime& k, const json::object& params, const Reply& reply) {
-    const auto* config = params.if_contains("config");
-    if (!config || !config->is_object()) return reply.error({"BAD_PARAMS", "config gerekli"});
-    k.config().setFromScreen(config->get_object());
-    reply.result(done({{"config", k.config().forScreen()}}));
+  staffOnly<ConfigData, Outcome<ConfigData>>("kiosk.saveConfig", "settings", [](KioskRuntime& k, const ConfigData& edit, const Answer<Outcome<ConfigData>>& answer) {
+    k.config().setFromScreen(edit.config);
+    answer(ConfigData{k.config().forScreen()});
   });
 }
 

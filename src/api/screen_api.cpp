@@ -1,10 +1,34 @@
 #include "api/screen_api.h"
 
+#include "api/type_check.h"
 #include "base/log.h"
+
+#include <boost/json/parse.hpp>
+
+#include <algorithm>
 
 namespace kuvel::api {
 
-void ScreenApi::add(std::string name, Method method) { methods_.insert_or_assign(std::move(name), std::move(method)); }
+void ScreenApi::add(std::string name, Method method) {
+  described_.erase(name);
+  methods_.insert_or_assign(std::move(name), std::move(method));
+}
+
+void ScreenApi::describe(const std::string& name, const TypeDesc* params, const TypeDesc* result) {
+  described_.insert_or_assign(name, MethodDescription{name, params, result});
+}
+
+void ScreenApi::describeTopic(const std::string& name, const TypeDesc* data) {
+  auto& topic = topics_[name];
+  topic.name = name;
+  if (std::find(topic.data.begin(), topic.data.end(), data) == topic.data.end()) topic.data.push_back(data);
+}
+
+std::vector<std::string> ScreenApi::methodNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, method] : methods_) names.push_back(name);
+  return names;
+}
 
 ScreenApi::ConnectionId ScreenApi::connect(Send send) {
   const ConnectionId id = nextConnection_++;
@@ -33,6 +57,16 @@ void ScreenApi::receive(ConnectionId from, std::string_view text) {
   };
   auto method = methods_.find(request.method);
   if (method == methods_.end()) return send(errorText(request.id, {"UNKNOWN_METHOD", "bilinmeyen yöntem: " + request.method}));
+  if (auto described = described_.find(request.method); checkAnswers_ && described != described_.end()) {
+    send = [send, id = request.id, name = request.method, result = described->second.result](std::string answer) {
+      const auto message = boost::json::parse(answer).as_object();
+      const auto* given = message.if_contains("result");
+      const auto problem = given ? shapeProblem(*result, *given) : std::nullopt;
+      if (!problem) return send(std::move(answer));
+      logLine(LogLevel::Error, "the answer of " + name + " does not match its description: " + *problem);
+      send(errorText(id, {"INTERNAL", "beklenmeyen bir hata oluştu"}));
+    };
+  }
   try {
     method->second(request.params.get_object(), Reply(send, request.id));
   } catch (const std::exception& e) {
@@ -42,6 +76,13 @@ void ScreenApi::receive(ConnectionId from, std::string_view text) {
 }
 
 void ScreenApi::push(std::string_view topic, const boost::json::value& data) {
+  if (auto described = topics_.find(topic); checkAnswers_ && described != topics_.end()) {
+    const auto& shapes = described->second.data;
+    if (std::none_of(shapes.begin(), shapes.end(), [&](const TypeDesc* shape) { return !shapeProblem(*shape, data); })) {
+      logLine(LogLevel::Error, "a push of " + std::string(topic) + " does not match its description: " + *shapeProblem(*shapes.front(), data));
+      return;
+    }
+  }
   const std::string text = pushText(topic, data);
   for (const auto& [id, send] : connections_) send(text);
 }

@@ -1,12 +1,20 @@
 #pragma once
 // The screen API: named methods and push topics, served to every connected screen. Runs on the
 // core thread only; transports hand it text and take text back.
+//
+// Methods and topics are registered with their records (record.h): `method<Params, Result>` reads
+// the params into `Params` (a missing or mistyped one answers BAD_PARAMS) and writes the `Result`
+// the handler answers; `topic<Data>` gives the function that pushes `Data`. Their descriptions are
+// what the screens' typed client is generated from.
 #include "api/bridge_protocol.h"
+#include "api/record_json.h"
+#include "api/type_description.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kuvel::api {
 
@@ -20,6 +28,31 @@ public:
 private:
   std::function<void(std::string)> send_;
   boost::json::value id_;
+};
+
+// The answer of a described method: called with its result record, or `error`.
+template <class Result> class Answer {
+public:
+  explicit Answer(Reply reply) : reply_(std::move(reply)) {}
+  void operator()(const Result& result) const { reply_.result(record_json::write(result)); }
+  void error(const ApiError& error) const { reply_.error(error); }
+
+private:
+  Reply reply_;
+};
+
+// A pusher of one topic's data records.
+template <class Data> using Push = std::function<void(const Data&)>;
+
+struct MethodDescription {
+  std::string name;
+  const TypeDesc* params = nullptr;
+  const TypeDesc* result = nullptr;
+};
+
+struct TopicDescription {
+  std::string name;
+  std::vector<const TypeDesc*> data; // a topic several device types push carries one of these
 };
 
 // What an action answers, and the screens are pushed (topic "storage.failed"), when what it
@@ -36,7 +69,22 @@ public:
   // one could not be written.
   using AfterWrites = std::function<void(std::function<void(const std::string& error)>)>;
 
+  // A method without a description (still answered; the generated client does not offer it).
   void add(std::string name, Method method);
+
+  template <class Params, class Result, class Handler> void method(std::string name, Handler handler) {
+    add(name, [handler = std::move(handler)](const boost::json::object& given, Reply reply) {
+      Params params{};
+      if (auto problem = record_json::readParams(given, params)) return reply.error({"BAD_PARAMS", *problem});
+      handler(static_cast<const Params&>(params), Answer<Result>(std::move(reply)));
+    });
+    describe(name, &typeOf<Params>(), &typeOf<Result>());
+  }
+
+  template <class Data> Push<Data> topic(const std::string& name) {
+    describeTopic(name, &typeOf<Data>());
+    return [this, name](const Data& data) { push(name, record_json::write(data)); };
+  }
 
   // From now on an answer leaves only once what the core changed before it is on disk; when that
   // failed, the action answers {"ok": false, "code": "STORAGE_FAILED", "message"} instead.
@@ -52,11 +100,27 @@ public:
 
   void push(std::string_view topic, const boost::json::value& data);
 
+  // A debug run (the browser tests) checks every answer and push of a described method or topic
+  // against its description: an answer that departs answers INTERNAL instead, a push is not sent,
+  // and the log says where it departed.
+  void checkAnswers(bool on) { checkAnswers_ = on; }
+
+  // Every method's name, described or not, in name order.
+  std::vector<std::string> methodNames() const;
+  const std::map<std::string, MethodDescription, std::less<>>& methods() const { return described_; }
+  const std::map<std::string, TopicDescription, std::less<>>& topics() const { return topics_; }
+
 private:
+  void describe(const std::string& name, const TypeDesc* params, const TypeDesc* result);
+  void describeTopic(const std::string& name, const TypeDesc* data);
+
   std::map<std::string, Method, std::less<>> methods_;
+  std::map<std::string, MethodDescription, std::less<>> described_;
+  std::map<std::string, TopicDescription, std::less<>> topics_;
   std::map<ConnectionId, Send> connections_;
   AfterWrites afterWrites_;
   ConnectionId nextConnection_ = 1;
+  bool checkAnswers_ = false;
 };
 
 } // namespace kuvel::api

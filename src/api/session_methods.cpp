@@ -1,26 +1,133 @@
 #include "api/counter_methods.h"
 #include "api/sale_params.h"
 
-#include "domain/check_json.h"
-
 #include <algorithm>
-
-namespace json = boost::json;
 
 namespace kuvel::api::counter {
 namespace {
 
-constexpr auto text = textParam;
-constexpr auto integer = integerParam;
+struct SessionState {
+  Nullable<domain::Check> check;
+  Nullable<std::string> userId;
+  Nullable<std::string> tableWaiting; // a table id
+};
+KUVEL_RECORD(SessionState, (check, userId, tableWaiting))
 
+struct OpenRequest {
+  std::optional<ServiceType> serviceType; // TAKEAWAY
+  std::optional<std::string> tableId;
+  std::optional<std::string> pickupName;
+};
+BOOST_DESCRIBE_STRUCT(OpenRequest, (), (serviceType, tableId, pickupName))
 
-domain::DiscountRequest discountOf(const json::object& params) {
+struct CheckChoice {
+  std::string checkId;
+};
+BOOST_DESCRIBE_STRUCT(CheckChoice, (), (checkId))
+
+struct GuardedCheckChoice : CheckChoice {
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(GuardedCheckChoice, (CheckChoice), (approvingPin))
+
+struct ItemRequest {
+  OrderedItem item;
+};
+BOOST_DESCRIBE_STRUCT(ItemRequest, (), (item))
+
+struct Preview {
+  Nullable<std::int64_t> totalMinor; // null when it cannot be priced
+};
+BOOST_DESCRIBE_STRUCT(Preview, (), (totalMinor))
+
+struct CodeText {
+  std::string text;
+};
+BOOST_DESCRIBE_STRUCT(CodeText, (), (text))
+
+struct ResolvedCode {
+  std::string productId;
+  Nullable<std::int64_t> labelAmountMinor;
+  Nullable<std::int64_t> quantityMilli;
+};
+BOOST_DESCRIBE_STRUCT(ResolvedCode, (), (productId, labelAmountMinor, quantityMilli))
+
+struct LineEdit {
+  std::string lineId;
+  std::optional<std::int64_t> quantity;
+  std::optional<std::string> note;
+};
+BOOST_DESCRIBE_STRUCT(LineEdit, (), (lineId, quantity, note))
+
+// The check and the line an edit left (an edited or split-off copy has an id of its own).
+struct LineAnswer {
+  Nullable<domain::Check> check;
+  std::string lineId;
+};
+KUVEL_RECORD(LineAnswer, (check, lineId))
+
+struct LineVoid {
+  std::string lineId;
+  std::optional<std::string> reasonCode; // OTHER
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(LineVoid, (), (lineId, reasonCode, approvingPin))
+
+struct LineSplit {
+  std::string lineId;
+  std::optional<std::int64_t> quantityMilli; // 1000
+};
+BOOST_DESCRIBE_STRUCT(LineSplit, (), (lineId, quantityMilli))
+
+// A discount of a line (else of the whole check): a comp, a percentage or an amount.
+struct DiscountAsked {
+  std::optional<std::string> lineId;
+  std::optional<bool> comp;
+  std::optional<std::int64_t> percentBp;
+  std::optional<std::int64_t> amountMinor;
+};
+KUVEL_RECORD(DiscountAsked, (lineId, comp, percentBp, amountMinor))
+
+struct DiscountApplied : DiscountAsked {
+  std::optional<std::string> reasonCode; // OTHER
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(DiscountApplied, (DiscountAsked), (reasonCode, approvingPin))
+
+struct DiscountTaken {
+  std::int64_t amountMinor = 0;
+};
+BOOST_DESCRIBE_STRUCT(DiscountTaken, (), (amountMinor))
+
+struct CheckVoid {
+  std::optional<std::string> reasonCode; // OTHER
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(CheckVoid, (), (reasonCode, approvingPin))
+
+struct KitchenNoteText {
+  std::string text;
+};
+BOOST_DESCRIBE_STRUCT(KitchenNoteText, (), (text))
+
+struct CustomerChoice {
+  CustomerRecord customer;
+  std::optional<std::string> addressId; // the address delivered to
+};
+BOOST_DESCRIBE_STRUCT(CustomerChoice, (), (customer, addressId))
+
+struct ParkRequest {
+  std::optional<std::string> label;
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(ParkRequest, (), (label, approvingPin))
+
+domain::DiscountRequest discountOf(const DiscountAsked& asked) {
   domain::DiscountRequest request;
-  request.lineId = text(params, "lineId");
-  const auto* comp = params.if_contains("comp");
-  request.comp = comp && comp->is_bool() && comp->get_bool();
-  request.percentBp = integer(params, "percentBp");
-  request.amountMinor = integer(params, "amountMinor");
+  request.lineId = asked.lineId;
+  request.comp = asked.comp.value_or(false);
+  request.percentBp = asked.percentBp;
+  request.amountMinor = asked.amountMinor;
   return request;
 }
 
@@ -32,128 +139,116 @@ staff::DiscountAmounts discountAmounts(const domain::CashierSession& session, co
   return {weight.amountMinor, weight.baseMinor};
 }
 
-// The item of `params.item`, else of `params` itself; a scanned scale label's amount comes with it.
-domain::OrderItemInput itemOf(const json::object& params) {
-  const auto* item = params.if_contains("item");
-  const auto& record = item && item->is_object() ? item->get_object() : params;
-  domain::OrderItemInput input = orderItemOf(record);
-  input.labelAmountMinor = integer(record, "labelAmountMinor");
-  return input;
+// A session action whose domain refusal answers its code and message.
+template <class R, class F> void refusing(const Answer<Outcome<R>>& answer, F&& action) {
+  try {
+    action();
+  } catch (const DomainError& error) {
+    answer(refusalWithCode(error.code(), error.what()));
+  }
+}
+
+auto openedReply(runtime::SaleRuntime& runtime, const Answer<CheckOutcome>& answer) {
+  return [&runtime, answer](domain::SessionResult result) {
+    if (!result.ok) return answer(refusalWithCode(result.code, result.message));
+    answer(checkAnswer(runtime));
+  };
 }
 
 void addOpening(ScreenApi& api, runtime::Boot& boot) {
-  api.add("session.state", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto& user = runtime.session().userId();
-      const auto table = runtime.session().tableWaiting();
-      reply.result(json::object{{"ok", true}, {"check", currentCheck(runtime)}, {"userId", user ? json::value(*user) : json::value(nullptr)},
-                                {"tableWaiting", table ? json::value(*table) : json::value(nullptr)}});
+  api.method<Empty, Outcome<SessionState>>("session.state", [&boot](const Empty&, Answer<Outcome<SessionState>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      answer(SessionState{checkNow(runtime), runtime.session().userId(), runtime.session().tableWaiting()});
     });
   });
-  api.add("session.open", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+  api.method<OpenRequest, CheckOutcome>("session.open", [&boot](const OpenRequest& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       domain::OpenCheckRequest request;
-      request.serviceType = enumParam<ServiceType>(params, "serviceType").value_or(ServiceType::TAKEAWAY);
-      request.tableId = text(params, "tableId");
-      request.pickupName = text(params, "pickupName");
-      runtime.session().openCheck(std::move(request), [&runtime, reply](domain::SessionResult result) {
-        reply.result(result.ok ? withCheck(runtime) : refusedWithCode(result.code, result.message));
-      });
+      request.serviceType = asked.serviceType.value_or(ServiceType::TAKEAWAY);
+      request.tableId = asked.tableId;
+      request.pickupName = asked.pickupName;
+      runtime.session().openCheck(std::move(request), openedReply(runtime, answer));
     });
   });
-  api.add("session.ensure", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      runtime.session().ensureCheck([&runtime, reply](domain::SessionResult result) {
-        reply.result(result.ok ? withCheck(runtime) : refusedWithCode(result.code, result.message));
-      });
+  api.method<Empty, CheckOutcome>("session.ensure", [&boot](const Empty&, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { runtime.session().ensureCheck(openedReply(runtime, answer)); });
+  });
+  api.method<CheckChoice, CheckOutcome>("session.resume", [&boot](const CheckChoice& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      const auto check = runtime.lookupCheck(asked.checkId);
+      if (!check) return answer(refusal("Adisyon bulunamadı."));
+      act(answer, runtime, [&] { runtime.session().resume(*check); });
     });
   });
-  api.add("session.resume", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto check = runtime.lookupCheck(text(params, "checkId").value_or(""));
-      if (!check) return reply.result(refused("Adisyon bulunamadı."));
-      act(reply, runtime, [&] { runtime.session().resume(*check); });
-    });
-  });
-  api.add("session.release", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) { act(reply, runtime, [&] { runtime.session().release(); }); });
+  api.method<Empty, CheckOutcome>("session.release", [&boot](const Empty&, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { act(answer, runtime, [&] { runtime.session().release(); }); });
   });
 }
 
 void addLines(ScreenApi& api, runtime::Boot& boot) {
-  api.add("session.addItem", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto item = itemOf(params);
-      auto add = [&runtime, reply, item] { act(reply, runtime, [&] { runtime.session().addItem(item); }); };
+  api.method<ItemRequest, CheckOutcome>("session.addItem", [&boot](const ItemRequest& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      const auto item = orderItemOf(asked.item);
+      auto add = [&runtime, answer, item] { act(answer, runtime, [&] { runtime.session().addItem(item); }); };
       if (runtime.session().current()) return add();
-      runtime.session().ensureCheck([reply, add](domain::SessionResult result) {
-        if (!result.ok) return reply.result(refusedWithCode(result.code, result.message));
+      runtime.session().ensureCheck([answer, add](domain::SessionResult result) {
+        if (!result.ok) return answer(refusalWithCode(result.code, result.message));
         add();
       });
     });
   });
-  api.add("session.preview", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto total = runtime.session().previewTotal(itemOf(params));
-      reply.result(json::object{{"ok", true}, {"totalMinor", total ? json::value(*total) : json::value(nullptr)}});
+  api.method<ItemRequest, Outcome<Preview>>("session.preview", [&boot](const ItemRequest& asked, Answer<Outcome<Preview>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { answer(Preview{runtime.session().previewTotal(orderItemOf(asked.item))}); });
+  });
+  api.method<CodeText, Outcome<ResolvedCode>>("session.resolveCode", [&boot](const CodeText& asked, Answer<Outcome<ResolvedCode>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      const auto found = runtime.session().resolveCode(asked.text);
+      if (!found || !found->product) return answer(refusal("Ürün bulunamadı."));
+      answer(ResolvedCode{found->product->id, found->labelAmountMinor, found->quantityMilli});
     });
   });
-  api.add("session.resolveCode", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto found = runtime.session().resolveCode(text(params, "text").value_or(""));
-      if (!found || !found->product) return reply.result(refused("Ürün bulunamadı."));
-      reply.result(json::object{{"ok", true},
-                                {"productId", found->product->id},
-                                {"labelAmountMinor", found->labelAmountMinor ? json::value(*found->labelAmountMinor) : json::value(nullptr)},
-                                {"quantityMilli", found->quantityMilli ? json::value(*found->quantityMilli) : json::value(nullptr)}});
+  api.method<LineEdit, Outcome<LineAnswer>>("session.updateLine", [&boot](const LineEdit& edit, Answer<Outcome<LineAnswer>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      refusing(answer, [&] {
+        const auto lineId = runtime.session().updateUnsentLine(edit.lineId, edit.quantity, edit.note);
+        answer(LineAnswer{checkNow(runtime), lineId});
+      });
     });
   });
-  api.add("session.updateLine", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      try {
-        const auto lineId = runtime.session().updateUnsentLine(text(params, "lineId").value_or(""), integer(params, "quantity"), text(params, "note"));
-        auto answer = withCheck(runtime);
-        answer["lineId"] = lineId;
-        reply.result(answer);
-      } catch (const DomainError& error) {
-        reply.result(refusedWithCode(error.code(), error.what()));
-      }
-    });
-  });
-  api.add("session.voidLine", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto lineId = text(params, "lineId").value_or("");
+  api.method<LineVoid, CheckOutcome>("session.voidLine", [&boot](const LineVoid& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       std::optional<std::string> approvedBy;
-      if (runtime.session().lineSent(lineId)) {
-        const auto guard = guarded(runtime, reply, "sale.void_sent_line", params);
+      if (runtime.session().lineSent(asked.lineId)) {
+        const auto guard = guarded(runtime, answer, "sale.void_sent_line", asked.approvingPin);
         if (!guard) return;
         approvedBy = *guard;
       }
-      act(reply, runtime, [&] { runtime.session().voidLine(lineId, text(params, "reasonCode").value_or("OTHER"), approvedBy); });
+      act(answer, runtime, [&] { runtime.session().voidLine(asked.lineId, asked.reasonCode.value_or("OTHER"), approvedBy); });
     });
   });
-  api.add("session.splitLine", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      act(reply, runtime, [&] { runtime.session().splitLine(text(params, "lineId").value_or(""), integer(params, "quantityMilli").value_or(1000)); });
+  api.method<LineSplit, Outcome<LineAnswer>>("session.splitLine", [&boot](const LineSplit& asked, Answer<Outcome<LineAnswer>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      refusing(answer, [&] {
+        const auto lineId = runtime.session().splitLine(asked.lineId, asked.quantityMilli.value_or(1000));
+        answer(LineAnswer{checkNow(runtime), lineId});
+      });
     });
   });
-  api.add("session.sendToKitchen", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) { act(reply, runtime, [&] { runtime.session().sendToKitchen(); }); });
+  api.method<Empty, CheckOutcome>("session.sendToKitchen", [&boot](const Empty&, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { act(answer, runtime, [&] { runtime.session().sendToKitchen(); }); });
   });
-  api.add("session.discount", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto request = discountOf(params);
-      try {
-        const auto guard = guarded(runtime, reply, "sale.discount", params, discountAmounts(runtime.session(), request));
+  api.method<DiscountApplied, CheckOutcome>("session.discount", [&boot](const DiscountApplied& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      const auto request = discountOf(asked);
+      refusing(answer, [&] {
+        const auto guard = guarded(runtime, answer, "sale.discount", asked.approvingPin, discountAmounts(runtime.session(), request));
         if (!guard) return;
-        act(reply, runtime, [&] { runtime.session().applyDiscount(request, text(params, "reasonCode").value_or("OTHER"), *guard); });
-      } catch (const DomainError& error) {
-        reply.result(refusedWithCode(error.code(), error.what()));
-      }
+        act(answer, runtime, [&] { runtime.session().applyDiscount(request, asked.reasonCode.value_or("OTHER"), *guard); });
+      });
     });
   });
-  api.add("session.voidCheck", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+  api.method<CheckVoid, CheckOutcome>("session.voidCheck", [&boot](const CheckVoid& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       // Only a check that has sent something to the kitchen needs the right to cancel checks.
       const auto* check = runtime.session().current();
       const bool sent = check && std::any_of(check->lines.begin(), check->lines.end(), [](const domain::CheckLine& line) {
@@ -161,55 +256,44 @@ void addLines(ScreenApi& api, runtime::Boot& boot) {
       });
       std::optional<std::string> approvedBy;
       if (sent) {
-        const auto guard = guarded(runtime, reply, "sale.void_check", params);
+        const auto guard = guarded(runtime, answer, "sale.void_check", asked.approvingPin);
         if (!guard) return;
         approvedBy = *guard;
       }
-      act(reply, runtime, [&] { runtime.session().voidCheck(text(params, "reasonCode").value_or("OTHER"), approvedBy); });
+      act(answer, runtime, [&] { runtime.session().voidCheck(asked.reasonCode.value_or("OTHER"), approvedBy); });
     });
   });
 }
 
 void addDetails(ScreenApi& api, runtime::Boot& boot) {
-  api.add("session.discountAmount", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      try {
-        reply.result(json::object{{"ok", true}, {"amountMinor", runtime.session().discountAmount(discountOf(params))}});
-      } catch (const DomainError& error) {
-        reply.result(refusedWithCode(error.code(), error.what()));
-      }
+  api.method<DiscountAsked, Outcome<DiscountTaken>>("session.discountAmount", [&boot](const DiscountAsked& asked, Answer<Outcome<DiscountTaken>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      refusing(answer, [&] { answer(DiscountTaken{runtime.session().discountAmount(discountOf(asked))}); });
     });
   });
-  api.add("session.kitchenNote", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      act(reply, runtime, [&] { runtime.session().sendKitchenNote(text(params, "text").value_or("")); });
+  api.method<KitchenNoteText, CheckOutcome>("session.kitchenNote", [&boot](const KitchenNoteText& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { act(answer, runtime, [&] { runtime.session().sendKitchenNote(asked.text); }); });
+  });
+  api.method<CustomerChoice, CheckOutcome>("session.customer", [&boot](const CustomerChoice& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      const auto customer = customerOf(asked.customer);
+      if (!customer) return answer.error({"BAD_PARAMS", "customer: id ve fullName gerekli"});
+      act(answer, runtime, [&] { runtime.session().attachCustomer(*customer, asked.addressId); });
     });
   });
-  api.add("session.customer", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto customer = customerOf(params.if_contains("customer"));
-      if (!customer) return reply.error({"BAD_PARAMS", "customer: id ve fullName gerekli"});
-      act(reply, runtime, [&] { runtime.session().attachCustomer(*customer, text(params, "addressId")); });
+  api.method<ParkRequest, CheckOutcome>("session.park", [&boot](const ParkRequest& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      if (!guarded(runtime, answer, "sale.hold", asked.approvingPin)) return;
+      refusing(answer, [&] { answer(CheckAnswer{runtime.session().park(asked.label)}); });
     });
   });
-  api.add("session.park", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      if (!guarded(runtime, reply, "sale.hold", params)) return;
-      try {
-        const auto parked = runtime.session().park(text(params, "label"));
-        reply.result(json::object{{"ok", true}, {"check", domain::checkToJson(parked)}});
-      } catch (const DomainError& error) {
-        reply.result(refusedWithCode(error.code(), error.what()));
-      }
-    });
-  });
-  api.add("session.recall", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto check = runtime.lookupCheck(text(params, "checkId").value_or(""));
-      if (!check) return reply.result(refused("Adisyon bulunamadı."));
-      if (!check->parked) return reply.result(refusedWithCode("NOT_PARKED", "Bu adisyon beklemede değil."));
-      if (!guarded(runtime, reply, "sale.recall", params)) return;
-      act(reply, runtime, [&] {
+  api.method<GuardedCheckChoice, CheckOutcome>("session.recall", [&boot](const GuardedCheckChoice& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      const auto check = runtime.lookupCheck(asked.checkId);
+      if (!check) return answer(refusal("Adisyon bulunamadı."));
+      if (!check->parked) return answer(refusalWithCode("NOT_PARKED", "Bu adisyon beklemede değil."));
+      if (!guarded(runtime, answer, "sale.recall", asked.approvingPin)) return;
+      act(answer, runtime, [&] {
         runtime.session().release(); // an empty new check is dropped, a started one stays open for the day
         runtime.session().recall(*check);
       });

@@ -3,54 +3,124 @@
 
 #include "base/money.h"
 #include "base/money_text.h"
-#include "domain/check_json.h"
+#include "domain/payable_portion.h"
 
 #include <algorithm>
 
-namespace json = boost::json;
+// A tender as the screen sends it, read straight into the session's request.
+namespace kuvel::domain {
+BOOST_DESCRIBE_STRUCT(TenderRequest, (), (paymentType, amountMinor, tenderedMinor, provider, accountId))
+KUVEL_RECORD_NAME(TenderRequest)
+} // namespace kuvel::domain
 
 namespace kuvel::api::counter {
 namespace {
 
-json::object payAnswer(runtime::SaleRuntime& runtime, const domain::PayResult& result) {
-  json::array ids;
-  for (const auto& id : result.paymentIds) ids.emplace_back(id);
-  json::object answer{{"ok", result.ok}, {"message", result.message}, {"paymentId", result.paymentId}, {"paymentIds", std::move(ids)},
-                      {"check", currentCheck(runtime)}};
-  if (result.reason) answer["reason"] = *result.reason;
-  if (result.code) answer["code"] = *result.code;
-  if (result.closed) answer["closed"] = *result.closed;
-  if (result.changeMinor) answer["changeMinor"] = *result.changeMinor;
-  if (result.displayNumber) answer["displayNumber"] = *result.displayNumber;
+// A payment's answer: done or not, what the screen says, and the check as it is now (null once
+// closed and released). A refused guard answers as a refusal does.
+struct PayAnswer {
+  bool ok = false;
+  std::string message;
+  std::string paymentId;
+  std::vector<std::string> paymentIds;
+  Nullable<domain::Check> check;
+  std::optional<std::string> reason; // DEVICE_ERROR, DECLINED or UNKNOWN when not ok
+  std::optional<std::string> code;
+  std::optional<bool> closed;
+  std::optional<std::int64_t> changeMinor;
+  std::optional<std::int64_t> displayNumber;
+  std::optional<std::string> needsApproval;
+  std::optional<std::int64_t> retryAfterSeconds;
+};
+KUVEL_RECORD(PayAnswer, (ok, message, paymentId, paymentIds, check, reason, code, closed, changeMinor, displayNumber, needsApproval,
+                         retryAfterSeconds))
+
+struct PayRequest {
+  std::vector<domain::TenderRequest> tenders;
+  std::optional<std::vector<std::string>> lineIds; // the lines paid; all when absent
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(PayRequest, (), (tenders, lineIds, approvingPin))
+
+struct CashPay {
+  std::int64_t tenderedMinor = 0;
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(CashPay, (), (tenderedMinor, approvingPin))
+
+struct CardPay {
+  std::optional<PaymentType> paymentType; // CARD
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(CardPay, (), (paymentType, approvingPin))
+
+struct LinesChosen {
+  std::optional<std::vector<std::string>> lineIds;
+};
+BOOST_DESCRIBE_STRUCT(LinesChosen, (), (lineIds))
+
+struct Payable {
+  std::int64_t amountMinor = 0;
+  std::int64_t grossMinor = 0;
+  std::int64_t discountMinor = 0;
+  bool partial = false;
+};
+KUVEL_RECORD(Payable, (amountMinor, grossMinor, discountMinor, partial))
+
+struct OpenPayments {
+  std::vector<domain::CheckPayment> payments;
+};
+BOOST_DESCRIBE_STRUCT(OpenPayments, (), (payments))
+
+enum class Settled { NOTHING, PAID, FAILED, UNKNOWN };
+BOOST_DESCRIBE_ENUM(Settled, NOTHING, PAID, FAILED, UNKNOWN)
+
+struct Settlement {
+  Settled state = Settled::NOTHING; // what the fiscal device said of the payments in flight
+  bool closed = false;
+  std::vector<std::string> alerts;
+  Nullable<domain::Check> check;
+};
+KUVEL_RECORD(Settlement, (state, closed, alerts, check))
+
+Settled settledOf(domain::SettleState state) {
+  switch (state) {
+  case domain::SettleState::NOTHING: return Settled::NOTHING;
+  case domain::SettleState::PAID: return Settled::PAID;
+  case domain::SettleState::FAILED: return Settled::FAILED;
+  case domain::SettleState::UNKNOWN: return Settled::UNKNOWN;
+  }
+  return Settled::UNKNOWN;
+}
+
+PayAnswer payAnswer(runtime::SaleRuntime& runtime, const domain::PayResult& result) {
+  PayAnswer answer{result.ok, result.message, result.paymentId, result.paymentIds, checkNow(runtime)};
+  answer.reason = result.reason;
+  answer.code = result.code;
+  answer.closed = result.closed;
+  answer.changeMinor = result.changeMinor;
+  answer.displayNumber = result.displayNumber;
   return answer;
 }
 
-domain::PayDone payReply(runtime::SaleRuntime& runtime, const Reply& reply) {
-  return [&runtime, reply](domain::PayResult result) { reply.result(payAnswer(runtime, result)); };
+domain::PayDone payReply(runtime::SaleRuntime& runtime, const Answer<PayAnswer>& answer) {
+  return [&runtime, answer](domain::PayResult result) { answer(payAnswer(runtime, result)); };
 }
 
-// `lineIds` as given: nothing when absent (the whole check), else the texts of the list.
-std::optional<std::vector<std::string>> lineIdsOf(const json::object& params) {
-  const auto* list = params.if_contains("lineIds");
-  if (!list || !list->is_array()) return std::nullopt;
-  std::vector<std::string> ids;
-  for (const auto& id : list->get_array()) {
-    if (id.is_string()) ids.emplace_back(id.get_string());
+// Runs a payment when the person may take it (or a second person approved): payments are
+// guarded by `payment.collect`.
+template <class F> void collecting(runtime::Boot& boot, const Answer<PayAnswer>& answer, const std::optional<std::string>& approvingPin, F&& pay) {
+  auto* runtime = boot.saleRuntime();
+  if (!runtime) return answer(PayAnswer{false, kNotConfigured});
+  auto decided = guard(*runtime, "payment.collect", approvingPin);
+  if (auto* refused = std::get_if<Refusal>(&decided)) {
+    PayAnswer answered{false, refused->message};
+    answered.check = checkNow(*runtime);
+    answered.needsApproval = refused->needsApproval;
+    answered.retryAfterSeconds = refused->retryAfterSeconds;
+    return answer(answered);
   }
-  return ids;
-}
-
-std::vector<domain::TenderRequest> tendersOf(const json::object& params) {
-  std::vector<domain::TenderRequest> tenders;
-  const auto* list = params.if_contains("tenders");
-  if (!list || !list->is_array()) return tenders;
-  for (const auto& item : list->get_array()) {
-    if (!item.is_object()) continue;
-    const auto& record = item.get_object();
-    tenders.push_back({enumParam<PaymentType>(record, "paymentType").value_or(PaymentType::CASH), integerParam(record, "amountMinor").value_or(0),
-                       integerParam(record, "tenderedMinor"), textParam(record, "provider"), textParam(record, "accountId")});
-  }
-  return tenders;
+  pay(*runtime);
 }
 
 // What each account is charged by the tenders, in the order they name them.
@@ -68,74 +138,53 @@ std::vector<std::pair<std::string, std::int64_t>> accountCharges(const std::vect
 // An account whose risk action is BLOCK takes no charge over its limit, whatever the screen showed;
 // an account that cannot be read takes none either. Answers the refusal, or nothing when all pass.
 void checkAccountRisks(runtime::SaleRuntime& runtime, std::vector<std::pair<std::string, std::int64_t>> charges,
-                       std::function<void(std::optional<json::object>)> done, std::size_t next = 0) {
+                       std::function<void(std::optional<Refusal>)> done, std::size_t next = 0) {
   if (next == charges.size()) return done(std::nullopt);
   const auto [accountId, amount] = charges[next];
-  accountCharge(runtime.hubSend(), accountId, amount, [&runtime, charges, done, next](json::object answer) {
-    const auto* ok = answer.if_contains("ok");
-    if (!ok || !ok->is_bool() || !ok->get_bool()) return done(answer);
-    if (answer.at("risk") == "BLOCK") {
-      const auto& account = answer.at("account").as_object();
-      const auto* title = account.if_contains("title");
-      const auto* limit = account.if_contains("riskLimitMinor");
+  accountCharge(runtime.hubSend(), accountId, amount, [&runtime, charges, done, next](Outcome<AccountCharge> answer) {
+    if (const auto* refused = answer.refused()) return done(*refused);
+    const auto& charge = *answer.value();
+    if (charge.risk == "BLOCK") {
+      const auto* title = charge.account.if_contains("title");
+      const auto* limit = charge.account.if_contains("riskLimitMinor");
       const std::string name = title && title->is_string() ? std::string(title->get_string()) : std::string("Cari");
       const std::int64_t limitMinor = limit && limit->is_int64() ? limit->get_int64() : 0;
-      return done(refusedWithCode("ACCOUNT_BLOCKED", name + ": risk limiti (" + formatMoney(limitMinor) + ") " +
-                                                         formatMoney(answer.at("overMinor").as_int64()) + " aşılıyor; veresiye yazılamaz."));
+      return done(refusalWithCode("ACCOUNT_BLOCKED", name + ": risk limiti (" + formatMoney(limitMinor) + ") " + formatMoney(charge.overMinor) +
+                                                         " aşılıyor; veresiye yazılamaz."));
     }
     checkAccountRisks(runtime, charges, done, next + 1);
   });
 }
 
-const char* settleStateName(domain::SettleState state) {
-  switch (state) {
-  case domain::SettleState::NOTHING: return "NOTHING";
-  case domain::SettleState::PAID: return "PAID";
-  case domain::SettleState::FAILED: return "FAILED";
-  case domain::SettleState::UNKNOWN: return "UNKNOWN";
-  }
-  return "UNKNOWN";
-}
-
-json::object noCheck() { return refusedWithCode("NO_CHECK", "Açık adisyon yok."); }
-
 void addPaying(ScreenApi& api, runtime::Boot& boot) {
-  api.add("session.payCash", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      if (!guarded(runtime, reply, "payment.collect", params)) return;
-      runtime.session().payCash(integerParam(params, "tenderedMinor").value_or(0), payReply(runtime, reply));
+  api.method<CashPay, PayAnswer>("session.payCash", [&boot](const CashPay& asked, Answer<PayAnswer> answer) {
+    collecting(boot, answer, asked.approvingPin, [&](runtime::SaleRuntime& runtime) { runtime.session().payCash(asked.tenderedMinor, payReply(runtime, answer)); });
+  });
+  api.method<CardPay, PayAnswer>("session.payCard", [&boot](const CardPay& asked, Answer<PayAnswer> answer) {
+    collecting(boot, answer, asked.approvingPin, [&](runtime::SaleRuntime& runtime) {
+      runtime.session().payCard(asked.paymentType.value_or(PaymentType::CARD), payReply(runtime, answer));
     });
   });
-  api.add("session.payCard", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      if (!guarded(runtime, reply, "payment.collect", params)) return;
-      runtime.session().payCard(enumParam<PaymentType>(params, "paymentType").value_or(PaymentType::CARD), payReply(runtime, reply));
-    });
-  });
-  api.add("session.pay", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      if (!guarded(runtime, reply, "payment.collect", params)) return;
-      auto tenders = tendersOf(params);
-      auto lineIds = lineIdsOf(params);
-      checkAccountRisks(runtime, accountCharges(tenders), [&runtime, reply, tenders, lineIds](std::optional<json::object> refusal) mutable {
-        if (refusal) return reply.result(*refusal);
-        runtime.session().pay(std::move(tenders), std::move(lineIds), payReply(runtime, reply));
+  api.method<PayRequest, PayAnswer>("session.pay", [&boot](const PayRequest& asked, Answer<PayAnswer> answer) {
+    collecting(boot, answer, asked.approvingPin, [&](runtime::SaleRuntime& runtime) {
+      checkAccountRisks(runtime, accountCharges(asked.tenders), [&runtime, answer, asked](std::optional<Refusal> refused) {
+        if (!refused) return runtime.session().pay(asked.tenders, asked.lineIds, payReply(runtime, answer));
+        PayAnswer answered{false, refused->message};
+        answered.check = checkNow(runtime);
+        answered.code = refused->code;
+        answer(answered);
       });
     });
   });
-  api.add("session.payable", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+  api.method<LinesChosen, Outcome<Payable>>("session.payable", [&boot](const LinesChosen& asked, Answer<Outcome<Payable>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       const auto* check = runtime.session().current();
-      if (!check) return reply.result(noCheck());
+      if (!check) return answer(noCheck());
       try {
-        const auto portion = domain::payablePortion(*check, lineIdsOf(params));
-        reply.result(json::object{{"ok", true},
-                                  {"amountMinor", portion.amountMinor},
-                                  {"grossMinor", portion.grossMinor},
-                                  {"discountMinor", portion.discountMinor},
-                                  {"partial", portion.partial}});
+        const auto portion = domain::payablePortion(*check, asked.lineIds);
+        answer(Payable{portion.amountMinor, portion.grossMinor, portion.discountMinor, portion.partial});
       } catch (const DomainError& error) {
-        reply.result(refusedWithCode(error.code(), error.what()));
+        answer(refusalWithCode(error.code(), error.what()));
       }
     });
   });
@@ -144,44 +193,30 @@ void addPaying(ScreenApi& api, runtime::Boot& boot) {
 // Payments left in flight (the device never answered): list them, ask the device, or fail them
 // once staff confirm the device issued no receipt.
 void addInFlight(ScreenApi& api, runtime::Boot& boot) {
-  api.add("session.openPayments", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto* check = runtime.session().current();
-      json::array payments;
-      if (check) {
-        const auto all = domain::checkToJson(*check).at("payments").as_array();
-        for (const auto& open : runtime.session().openPayments()) {
-          for (const auto& payment : all) {
-            if (payment.at("id") == json::value(open.id)) payments.push_back(payment);
-          }
-        }
-      }
-      reply.result(json::object{{"ok", true}, {"payments", std::move(payments)}});
+  api.method<Empty, Outcome<OpenPayments>>("session.openPayments", [&boot](const Empty&, Answer<Outcome<OpenPayments>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      OpenPayments open;
+      if (runtime.session().current()) open.payments = runtime.session().openPayments();
+      answer(open);
     });
   });
-  api.add("session.settle", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      runtime.session().settlePayments([&runtime, reply](domain::SettleResult result) {
-        json::array alerts;
-        for (const auto& alert : result.alerts) alerts.emplace_back(alert);
-        reply.result(json::object{{"ok", true},
-                                  {"state", settleStateName(result.state)},
-                                  {"closed", result.closed},
-                                  {"alerts", std::move(alerts)},
-                                  {"check", currentCheck(runtime)}});
+  api.method<Empty, Outcome<Settlement>>("session.settle", [&boot](const Empty&, Answer<Outcome<Settlement>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      runtime.session().settlePayments([&runtime, answer](domain::SettleResult result) {
+        answer(Settlement{settledOf(result.state), result.closed, result.alerts, checkNow(runtime)});
       });
     });
   });
-  api.add("session.dropOpenPayments", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+  api.method<Approving, CheckOutcome>("session.dropOpenPayments", [&boot](const Approving& asked, Answer<CheckOutcome> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       // A dropped payment may have been charged after all: someone who may give money back decides.
-      const auto guard = guarded(runtime, reply, "payment.refund", params);
-      if (!guard) return;
-      act(reply, runtime, [&] {
+      const auto approvedBy = guarded(runtime, answer, "payment.refund", asked.approvingPin);
+      if (!approvedBy) return;
+      act(answer, runtime, [&] {
         const auto* check = runtime.session().current();
         const std::string number = check ? std::to_string(check->displayNumber) : "?";
         runtime.session().dropOpenPayments();
-        logStaffAction(runtime, "Açık ödemeler düşüldü (adisyon " + number + ")", *guard);
+        logStaffAction(runtime, "Açık ödemeler düşüldü (adisyon " + number + ")", *approvedBy);
       });
     });
   });

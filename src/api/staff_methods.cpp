@@ -2,80 +2,110 @@
 
 #include "staff/permissions.h"
 
-namespace json = boost::json;
-
 namespace kuvel::api::counter {
 namespace {
 
 // A person as the screens see them: never the PIN hash.
-json::value personOf(const staff::StaffMember* person) {
-  if (!person) return nullptr;
-  return json::object{{"userId", person->userId}, {"fullName", person->fullName}, {"role", person->role}};
-}
+struct StaffPerson {
+  std::string userId;
+  std::string fullName;
+  std::string role;
+};
+KUVEL_RECORD(StaffPerson, (userId, fullName, role))
 
-json::object staffState(runtime::SaleRuntime& runtime) {
-  auto& roster = runtime.staff();
-  json::array permissions;
-  for (const auto& permission : staff::permissions()) {
-    if (roster.can(permission.key)) permissions.emplace_back(permission.key);
-  }
-  return {{"ok", true}, {"enabled", roster.enabled()}, {"current", personOf(roster.current())}, {"permissions", std::move(permissions)}};
-}
+struct StaffState {
+  bool enabled = false; // sign-in needed
+  Nullable<StaffPerson> current;
+  std::vector<std::string> permissions; // what the current person may do alone
+};
+KUVEL_RECORD(StaffState, (enabled, current, permissions))
+
+struct PinEntry {
+  std::string pin;
+};
+BOOST_DESCRIBE_STRUCT(PinEntry, (), (pin))
+
+struct SignedIn {
+  StaffPerson user;
+};
+BOOST_DESCRIBE_STRUCT(SignedIn, (), (user))
+
+struct ApprovalsOffer {
+  bool offered = false;
+};
+BOOST_DESCRIBE_STRUCT(ApprovalsOffer, (), (offered))
 
 // A discount's amount and what it is taken off. One without the other counts the missing one as 0,
 // which no percent limit allows alone.
-std::optional<staff::DiscountAmounts> amountsOf(const json::object& params) {
-  const auto amount = integerParam(params, "amountMinor");
-  const auto base = integerParam(params, "baseMinor");
-  if (!amount && !base) return std::nullopt;
-  return staff::DiscountAmounts{amount.value_or(0), base.value_or(0)};
+struct GuardAsked {
+  std::string permission;
+  std::optional<std::int64_t> amountMinor;
+  std::optional<std::int64_t> baseMinor;
+  std::optional<std::string> approvingPin;
+};
+BOOST_DESCRIBE_STRUCT(GuardAsked, (), (permission, amountMinor, baseMinor, approvingPin))
+
+struct GuardAnswer {
+  bool ok = false;
+  std::string message;
+  std::optional<bool> approvedBy; // true when a PIN approved; who approved stays in the core
+  std::optional<std::string> needsApproval;
+  std::optional<std::int64_t> retryAfterSeconds;
+};
+KUVEL_RECORD(GuardAnswer, (ok, message, approvedBy, needsApproval, retryAfterSeconds))
+
+StaffPerson personOf(const staff::StaffMember& person) { return {person.userId, person.fullName, person.role}; }
+
+StaffState staffState(runtime::SaleRuntime& runtime) {
+  auto& roster = runtime.staff();
+  StaffState state{roster.enabled(), std::nullopt, {}};
+  if (const auto* current = roster.current()) state.current = personOf(*current);
+  for (const auto& permission : staff::permissions()) {
+    if (roster.can(permission.key)) state.permissions.emplace_back(permission.key);
+  }
+  return state;
 }
 
 } // namespace
 
 void addStaffMethods(ScreenApi& api, runtime::Boot& boot) {
-  api.add("staff.state", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) { reply.result(staffState(runtime)); });
+  api.method<Empty, Outcome<StaffState>>("staff.state", [&boot](const Empty&, Answer<Outcome<StaffState>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) { answer(staffState(runtime)); });
   });
-  api.add("staff.signIn", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto pin = textParam(params, "pin").value_or("");
-      const auto result = runtime.staff().login(pin);
-      if (!result.ok) {
-        auto answer = refused(result.message);
-        if (result.retryAfterSeconds) answer["retryAfterSeconds"] = *result.retryAfterSeconds;
-        return reply.result(answer);
-      }
-      reply.result(json::object{{"ok", true}, {"user", personOf(result.staff ? &*result.staff : nullptr)}});
+  api.method<PinEntry, Outcome<SignedIn>>("staff.signIn", [&boot](const PinEntry& entry, Answer<Outcome<SignedIn>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      const auto result = runtime.staff().login(entry.pin);
+      if (!result.ok || !result.staff) return answer(Refusal{result.message, std::nullopt, std::nullopt, result.retryAfterSeconds});
+      answer(SignedIn{personOf(*result.staff)});
     });
   });
-  api.add("staff.signOut", [&boot](const json::object&, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
+  api.method<Empty, Outcome<Empty>>("staff.signOut", [&boot](const Empty&, Answer<Outcome<Empty>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       runtime.staff().logout();
-      reply.result(json::object{{"ok", true}});
+      answer(Empty{});
     });
   });
-  api.add("staff.approvals", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto* offered = params.if_contains("offered");
-      runtime.staff().offerApprovals(offered && offered->is_bool() && offered->get_bool());
-      reply.result(json::object{{"ok", true}});
+  api.method<ApprovalsOffer, Outcome<Empty>>("staff.approvals", [&boot](const ApprovalsOffer& offer, Answer<Outcome<Empty>> answer) {
+    withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      runtime.staff().offerApprovals(offer.offered);
+      answer(Empty{});
     });
   });
-  api.add("staff.guard", [&boot](const json::object& params, Reply reply) {
-    withRuntime(boot, reply, [&](runtime::SaleRuntime& runtime) {
-      const auto permission = textParam(params, "permission").value_or("");
-      const auto pin = textParam(params, "approvingPin");
-      const auto result = runtime.staff().guard(permission, amountsOf(params), pin ? std::optional<std::string_view>(*pin) : std::nullopt);
-      json::object answer{{"ok", result.ok}, {"message", result.message}};
-      if (result.approvedBy) answer["approvedBy"] = true; // who approved stays in the core
-      if (result.needsApproval) answer["needsApproval"] = *result.needsApproval;
-      if (result.retryAfterSeconds) answer["retryAfterSeconds"] = *result.retryAfterSeconds;
-      reply.result(answer);
-    });
+  api.method<GuardAsked, GuardAnswer>("staff.guard", [&boot](const GuardAsked& asked, Answer<GuardAnswer> answer) {
+    auto* runtime = boot.saleRuntime();
+    if (!runtime) return answer(GuardAnswer{false, kNotConfigured});
+    std::optional<staff::DiscountAmounts> amounts;
+    if (asked.amountMinor || asked.baseMinor) amounts = staff::DiscountAmounts{asked.amountMinor.value_or(0), asked.baseMinor.value_or(0)};
+    const auto result = runtime->staff().guard(asked.permission, amounts,
+                                               asked.approvingPin ? std::optional<std::string_view>(*asked.approvingPin) : std::nullopt);
+    GuardAnswer guarded{result.ok, result.message};
+    if (result.approvedBy) guarded.approvedBy = true;
+    guarded.needsApproval = result.needsApproval;
+    guarded.retryAfterSeconds = result.retryAfterSeconds;
+    answer(guarded);
   });
-  boot.saleEvents.staffChanged = [&api, &boot] {
-    if (auto* runtime = boot.saleRuntime()) api.push("staff.changed", staffState(*runtime));
+  boot.saleEvents.staffChanged = [&boot, push = api.topic<StaffState>("staff.changed")] {
+    if (auto* runtime = boot.saleRuntime()) push(staffState(*runtime));
   };
 }
 

@@ -1,14 +1,7 @@
 #include "app/application.h"
 
-#include "api/app_methods.h"
-#include "api/counter_extra_methods.h"
-#include "api/counter_methods.h"
-#include "api/counter_screen_methods.h"
-#include "api/device_methods.h"
-#include "api/fiscal_methods.h"
-#include "api/kiosk_methods.h"
-#include "api/pairing_methods.h"
 #include "api/screen_api.h"
+#include "api/screen_methods.h"
 #include "app/core_host_port.h"
 #include "app/single_instance.h"
 #include "base/asio_scheduler.h"
@@ -36,6 +29,7 @@
 #include <boost/asio/signal_set.hpp>
 
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -156,21 +150,15 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   KeyValueStore store(hostPort, [&core](std::function<void()> work) { asio::post(core.io(), std::move(work)); });
   api.answerDurably([&store](std::function<void(const std::string&)> done) { store.afterWrites(std::move(done)); });
   const auto stopTellingStorageFailures = store.onWriteFailed(
-      [&api](const std::string&) { api.push("storage.failed", boost::json::object{{"message", api::kStorageFailedText}}); });
+      [&api](const std::string&) { api::pushStorageFailed(api); });
   HttpClient http(core.io());
   AsioScheduler scheduler(core.io());
   SystemClock clock;
   const std::string cloudUrl = optionValue(args, "--cloud").value_or(runtime::defaultCloudUrl());
   runtime::Boot boot({hostPort, desktop, store, http, scheduler, clock, data}, autoPair(args, cloudUrl));
   asio::post(core.io(), [&] {
-    api::addAppMethods(api, hostPort, desktop, {host::kVersion, data.string()});
-    api::addPairingMethods(api, boot, cloudUrl);
-    api::addDeviceMethods(api, boot, hostPort, store);
-    api::addKioskMethods(api, boot);
-    api::addCounterMethods(api, boot);
-    api::addCounterScreenMethods(api, boot);
-    api::addCounterExtraMethods(api, boot, hostPort, store);
-    api::addFiscalMethods(api, boot);
+    api::addScreenMethods(api, {boot, hostPort, desktop, store, {host::kVersion, data.string()}, cloudUrl});
+    if (const char* check = std::getenv("KUVEL_CHECK_ANSWERS"); check && std::string_view(check) == "1") api.checkAnswers(true);
     boot.start();
   });
 

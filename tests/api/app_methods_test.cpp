@@ -71,8 +71,8 @@ TEST(AppMethods, ParametersAreCheckedBeforeAnythingChanges) {
     const char* answer;
   };
   const Case cases[] = {
-      {"app.log", R"({"level":"LOUD","message":"x"})", R"({"code":"BAD_PARAMS","message":"level (DEBUG, INFO, WARN, ERROR) ve message gerekli"})"},
-      {"app.log", R"({"level":"INFO"})", R"({"code":"BAD_PARAMS","message":"level (DEBUG, INFO, WARN, ERROR) ve message gerekli"})"},
+      {"app.log", R"({"level":"LOUD","message":"x"})", R"({"code":"BAD_PARAMS","message":"level şunlardan biri olmalı: DEBUG, INFO, WARN, ERROR"})"},
+      {"app.log", R"({"level":"INFO"})", R"({"code":"BAD_PARAMS","message":"message gerekli"})"},
       {"app.window", R"({"decorations":true,"fullScreen":"evet"})", R"({"code":"BAD_PARAMS","message":"fullScreen true ya da false olmalı"})"},
       {"app.startAtLogOn", R"({"enabled":1})", R"({"code":"BAD_PARAMS","message":"enabled true ya da false olmalı"})"},
   };

@@ -34,9 +34,10 @@ struct FakeHub {
 };
 
 // Runs a flow whose answer comes through `done`.
-json::object answerOf(const std::function<void(api::Answer)>& flow) {
+// What a flow answers, as the screen receives it.
+template <class Flow> json::object answerOf(Flow flow) {
   json::object answer{{"missing", true}};
-  flow([&](json::object given) { answer = std::move(given); });
+  flow([&](auto given) { answer = api::record_json::write(given).as_object(); });
   return answer;
 }
 
@@ -111,7 +112,7 @@ TEST(CounterVoucher, RedeemsWhatTheHubKnowsAndAnswersEachRefusal) {
     CounterWithCheck counter;
     FakeHub hub;
     if (c.body) hub.answers["/v1/vouchers?code=HC-1"] = {c.status, c.body};
-    const auto answer = answerOf([&](api::Answer done) { api::redeemVoucher(counter.session(), hub.send(), "HC-1", done); });
+    const auto answer = answerOf([&](auto done) { api::redeemVoucher(counter.session(), hub.send(), "HC-1", done); });
     const auto text = json::serialize(answer);
     EXPECT_NE(text.find(c.expected), std::string::npos) << text;
     const bool redeemed = answer.at("ok") == json::value(true);
@@ -123,7 +124,7 @@ TEST(CounterVoucher, AVoucherOnlyCountsOncePerCheck) {
   CounterWithCheck counter;
   FakeHub hub;
   hub.answers["/v1/vouchers?code=HC-1"] = {200, R"({"voucher":{"id":"v-1","code":"HC-1","status":"ACTIVE","amountMinor":500}})"};
-  auto redeem = [&] { return answerOf([&](api::Answer done) { api::redeemVoucher(counter.session(), hub.send(), "HC-1", done); }); };
+  auto redeem = [&] { return answerOf([&](auto done) { api::redeemVoucher(counter.session(), hub.send(), "HC-1", done); }); };
   ASSERT_EQ(redeem().at("ok"), json::value(true));
   EXPECT_EQ(redeem().at("code"), "VOUCHER_USED");
   EXPECT_EQ(counter.session().current()->totals.dueMinor, 2500);
@@ -136,29 +137,29 @@ TEST(CounterLoyalty, PointsAreRedeemedAgainstTheBalanceTheHubHolds) {
   ASSERT_EQ(counter.result("session.customer", {{"customer", customer}, {"addressId", "a-1"}}).at("ok"), json::value(true));
   hub.answers["/v1/customers?phone=%2B905321234567"] = {200, std::string(R"({"customers":[)") + kCustomer + "]}"};
 
-  const auto loyalty = answerOf([&](api::Answer done) { api::loyaltyOf(counter.session(), hub.send(), done); });
+  const auto loyalty = answerOf([&](auto done) { api::loyaltyOf(counter.session(), hub.send(), done); });
   ASSERT_EQ(loyalty.at("known"), json::value(true)) << json::serialize(loyalty) << " asked " << hub.asked.back();
   EXPECT_EQ(loyalty.at("customerName"), "Ayşe Yılmaz");
   const auto most = loyalty.at("redeemablePoints").as_int64();
   ASSERT_GT(most, 0);
   EXPECT_LE(most, 340);
 
-  const auto tooMany = answerOf([&](api::Answer done) { api::redeemPoints(counter.session(), hub.send(), most + 1, done); });
+  const auto tooMany = answerOf([&](auto done) { api::redeemPoints(counter.session(), hub.send(), most + 1, done); });
   EXPECT_EQ(tooMany.at("code"), "POINTS_INVALID");
-  const auto redeemed = answerOf([&](api::Answer done) { api::redeemPoints(counter.session(), hub.send(), most, done); });
+  const auto redeemed = answerOf([&](auto done) { api::redeemPoints(counter.session(), hub.send(), most, done); });
   ASSERT_EQ(redeemed.at("ok"), json::value(true)) << json::serialize(redeemed);
   EXPECT_EQ(redeemed.at("discountMinor"), loyalty.at("redeemableMinor"));
   EXPECT_EQ(counter.session().current()->totals.dueMinor, 3000 - redeemed.at("discountMinor").as_int64());
 
   // The points just redeemed are not offered again while the hub still lists the old balance.
-  const auto after = answerOf([&](api::Answer done) { api::loyaltyOf(counter.session(), hub.send(), done); });
+  const auto after = answerOf([&](auto done) { api::loyaltyOf(counter.session(), hub.send(), done); });
   EXPECT_EQ(after.at("points").to_number<double>(), 340.0 - static_cast<double>(most));
-  const auto again = answerOf([&](api::Answer done) { api::redeemPoints(counter.session(), hub.send(), 340 - most + 1, done); });
+  const auto again = answerOf([&](auto done) { api::redeemPoints(counter.session(), hub.send(), 340 - most + 1, done); });
   EXPECT_EQ(again.at("code"), "POINTS_INVALID");
 
   // Without an answer from the hub, nothing is redeemed on the screen's word.
   hub.answers.clear();
-  const auto offline = answerOf([&](api::Answer done) { api::redeemPoints(counter.session(), hub.send(), 1, done); });
+  const auto offline = answerOf([&](auto done) { api::redeemPoints(counter.session(), hub.send(), 1, done); });
   EXPECT_EQ(offline.at("ok"), json::value(false));
 }
 
@@ -169,7 +170,7 @@ TEST(CounterCustomers, SearchesByPhoneOrNameAndListsAccountsFirst) {
   hub.answers["/v1/customers?q=Ay%C5%9Fe"] = {200, std::string(R"({"customers":[)") + kCustomer + "]}"};
 
   auto find = [&](const std::string& text, bool accounts) {
-    return answerOf([&](api::Answer done) { api::findCustomers(hub.send(), text, accounts, done); });
+    return answerOf([&](auto done) { api::findCustomers(hub.send(), text, accounts, done); });
   };
   EXPECT_EQ(find("0532 123 45 67", false).at("customers").as_array().size(), 1u);
   EXPECT_EQ(hub.asked.back(), "GET /v1/customers?phone=05321234567");
@@ -187,7 +188,7 @@ TEST(CounterCustomers, SearchesByPhoneOrNameAndListsAccountsFirst) {
 TEST(CounterCustomers, SavingTellsWhyItFailed) {
   FakeHub hub;
   const auto customer = json::parse(kCustomer).as_object();
-  auto save = [&] { return answerOf([&](api::Answer done) { api::saveCustomer(hub.send(), customer, done); }); };
+  auto save = [&] { return answerOf([&](auto done) { api::saveCustomer(hub.send(), customer, done); }); };
   EXPECT_EQ(save().at("message"), "Hub'a ulaşılamadı; müşteri kaydedilemedi.");
   hub.answers["/v1/customers"] = {422, R"({})"};
   EXPECT_EQ(save().at("message"), "Kaydedilemedi");
@@ -221,12 +222,12 @@ TEST(CounterAccount, ChargesWithinTheRiskLimitPassAndBeyondItTakeTheAccountsActi
 TEST(CounterAccount, ReadsTheAccountFromTheHubAndKeepsItsIdentifierOutOfOtherPaths) {
   FakeHub hub;
   hub.answers["/v1/accounts/0192f5a0-de30-7000-8000-00000000aa01"] = {200, R"({"id":"acc-1","title":"Şahin Mimarlık","balanceMinor":128450,"riskLimitMinor":200000,"riskAction":"WARN"})"};
-  const auto charged = answerOf([&](api::Answer done) { api::accountCharge(hub.send(), "0192f5a0-de30-7000-8000-00000000aa01", 72050, done); });
+  const auto charged = answerOf([&](auto done) { api::accountCharge(hub.send(), "0192f5a0-de30-7000-8000-00000000aa01", 72050, done); });
   EXPECT_EQ(charged.at("risk"), "WARN");
   EXPECT_EQ(charged.at("overMinor"), 500);
   EXPECT_EQ(charged.at("account").at("title"), "Şahin Mimarlık");
 
-  const auto sneaky = answerOf([&](api::Answer done) { api::accountCharge(hub.send(), "../print", 100, done); });
+  const auto sneaky = answerOf([&](auto done) { api::accountCharge(hub.send(), "../print", 100, done); });
   EXPECT_EQ(sneaky.at("ok"), json::value(false));
   EXPECT_EQ(hub.asked.size(), 1u) << "nothing was sent for a path-like identifier";
 }
@@ -234,14 +235,14 @@ TEST(CounterAccount, ReadsTheAccountFromTheHubAndKeepsItsIdentifierOutOfOtherPat
 TEST(CounterOrderSlip, TheHubPrintsEachCopyAndOnlyLaterCopiesOfAnAutomaticPrintAreReprints) {
   FakeHub hub;
   hub.answers["/v1/print"] = {200, "{}"};
-  const auto printed = answerOf([&](api::Answer done) { api::printSlipOnHub(hub.send(), "check-1", "printer-7", 2, true, done); });
+  const auto printed = answerOf([&](auto done) { api::printSlipOnHub(hub.send(), "check-1", "printer-7", 2, true, done); });
   EXPECT_EQ(printed.at("message"), "Adisyon yazıcıya gönderildi (2 kopya)");
   ASSERT_EQ(hub.bodies.size(), 2u);
   EXPECT_EQ(json::parse(hub.bodies[0]), json::parse(R"({"slipType":"ORDER_SLIP","checkId":"check-1","printerId":"printer-7"})"));
   EXPECT_EQ(json::parse(hub.bodies[1]).at("reprint"), json::value(true));
 
   hub.bodies.clear();
-  const auto byHand = answerOf([&](api::Answer done) { api::printSlipOnHub(hub.send(), "check-1", std::nullopt, 1, false, done); });
+  const auto byHand = answerOf([&](auto done) { api::printSlipOnHub(hub.send(), "check-1", std::nullopt, 1, false, done); });
   EXPECT_EQ(byHand.at("message"), "Adisyon yazıcıya gönderildi");
   EXPECT_FALSE(json::parse(hub.bodies.at(0)).as_object().contains("reprint"));
 }
@@ -260,7 +261,7 @@ TEST(CounterOrderSlip, EachHubRefusalHasItsOwnText) {
   for (const auto& c : cases) {
     FakeHub hub;
     if (c.body) hub.answers["/v1/print"] = {c.status, c.body};
-    const auto answer = answerOf([&](api::Answer done) { api::printSlipOnHub(hub.send(), "check-1", std::nullopt, 3, false, done); });
+    const auto answer = answerOf([&](auto done) { api::printSlipOnHub(hub.send(), "check-1", std::nullopt, 3, false, done); });
     EXPECT_EQ(answer.at("message"), c.expected);
     EXPECT_EQ(hub.asked.size(), 1u) << "no further copy after a refusal";
   }

@@ -142,8 +142,7 @@ TEST(CounterSession, APersonsDiscountsOnOneLineAreWeighedTogetherAndALineIsCompe
   const json::object comp{{"lineId", ayran}, {"comp", true}, {"reasonCode", "IKRAM"}, {"approvingPin", "1234"}};
   ASSERT_EQ(counter.result("session.discount", comp).at("ok"), json::value(true));
   const auto ticket = api::ticketView(*counter.boot.saleRuntime()->session().current(), nullptr);
-  for (const auto& line : ticket.at("lines").as_array())
-    EXPECT_EQ(line.at("comped"), json::value(line.at("lineId") == json::value(ayran))) << json::serialize(line);
+  for (const auto& line : ticket.lines) EXPECT_EQ(line.comped, line.lineId == ayran) << line.name;
   EXPECT_EQ(counter.result("session.discount", comp).at("code"), "LINE_COMPED");
 }
 
@@ -222,9 +221,21 @@ TEST(CounterMethods, WithoutACounterRuntimeEveryMethodSaysSo) {
   counter.boot.restart(false);
   counter.host.settle();
   ASSERT_EQ(counter.boot.saleRuntime(), nullptr);
-  for (const char* method : {"session.kitchenNote", "session.park", "session.recall", "session.customer", "session.payable", "session.openPayments",
-                             "session.settle", "session.dropOpenPayments", "session.discountAmount", "catalog.display", "catalog.availability"}) {
-    EXPECT_EQ(counter.result(method).at("message"), "Kasa yapılandırılmamış") << method;
+  const std::pair<const char*, const char*> calls[] = {
+      {"session.kitchenNote", R"({"text":"Acılı"})"},
+      {"session.park", "{}"},
+      {"session.recall", R"({"checkId":"c-1"})"},
+      {"session.customer", R"({"customer":{"id":"m-1","fullName":"Ayşe Kaya"}})"},
+      {"session.payable", "{}"},
+      {"session.openPayments", "{}"},
+      {"session.settle", "{}"},
+      {"session.dropOpenPayments", "{}"},
+      {"session.discountAmount", "{}"},
+      {"catalog.display", "{}"},
+      {"catalog.availability", "{}"},
+  };
+  for (const auto& [method, params] : calls) {
+    EXPECT_EQ(counter.result(method, json::parse(params).as_object()).at("message"), "Kasa yapılandırılmamış") << method;
   }
 }
 

@@ -63,3 +63,24 @@ TEST(ScreenApi, LaterAnswersReachOnlyTheAskerAndPushesReachEveryone) {
                                                       json::parse(R"({"topic":"checks.changed","data":{"checkIds":["c1"]}})")}));
   EXPECT_TRUE(second.received.empty());
 }
+
+namespace {
+struct Version {
+  std::int64_t version = 0;
+};
+BOOST_DESCRIBE_STRUCT(Version, (), (version))
+} // namespace
+
+TEST(ScreenApi, ADebugRunSendsOnlyPushesThatHaveTheirDescribedShape) {
+  ScreenApi api;
+  api.checkAnswers(true);
+  const auto push = api.topic<Version>("catalog.changed");
+  Screen screen(api);
+  api.push("catalog.changed", {{"version", "7"}});
+  api.push("catalog.changed", json::object{});
+  EXPECT_TRUE(screen.received.empty()) << "a push that departs from the description is not sent";
+  push({7});
+  api.push("other.topic", {{"anything", true}}); // a topic without a description is not checked
+  EXPECT_EQ(screen.received, (std::vector<json::value>{json::parse(R"({"topic":"catalog.changed","data":{"version":7}})"),
+                                                       json::parse(R"({"topic":"other.topic","data":{"anything":true}})")}));
+}

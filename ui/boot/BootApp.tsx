@@ -2,7 +2,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { CounterApp } from '../counter/CounterApp';
 import { DevicePlaceholder } from './DevicePlaceholder';
 import { DeviceSettingsScreen } from './DeviceSettingsScreen';
-import { reloadPage, type BootBridge, type BootState, type LinkStatus, type OpenedSettings } from './device';
+import { apiClient } from '../common/api.gen';
+import { openedSettings, reloadPage, type BootBridge, type BootState, type LinkStatus, type OpenedSettings } from './device';
 import { installSettingsGesture } from './gesture';
 import { PairingScreen } from './PairingScreen';
 import { Screen } from './Screen';
@@ -21,20 +22,23 @@ export function BootApp({ bridge }: { bridge: BootBridge }) {
   const [link, setLink] = useState<LinkStatus | null>(null);
 
   const openSettings = useCallback(() => {
-    bridge.call<OpenedSettings>('device.openSettings').then(
-      (opened) => setView({ kind: 'settings', opened }),
-      (error: unknown) => console.error('device.openSettings failed', error),
-    );
+    apiClient(bridge)
+      .call('device.openSettings')
+      .then(
+        (opened) => setView({ kind: 'settings', opened: openedSettings(opened) }),
+        (error: unknown) => console.error('device.openSettings failed', error),
+      );
   }, [bridge]);
 
   useEffect(() => {
-    const stopLink = bridge.subscribe('link.status', (data) => setLink(data as LinkStatus));
-    const stopReload = bridge.subscribe('device.reload', reloadPage);
-    const activity = () => void bridge.call('device.activity').catch(() => undefined);
+    const api = apiClient(bridge);
+    const stopLink = api.subscribe('link.status', (data: LinkStatus) => setLink(data));
+    const stopReload = api.subscribe('device.reload', reloadPage);
+    const activity = () => void api.call('device.activity').catch(() => undefined);
     const removeGesture = installSettingsGesture(document, openSettings, activity);
     activity();
-    bridge.call<BootState>('device.state').then(
-      (state) => {
+    api.call('device.state').then(
+      (state: BootState) => {
         setLink(state.link);
         if (state.screen === 'SETTINGS') openSettings();
         else setView({ kind: 'boot', state });

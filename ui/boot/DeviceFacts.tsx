@@ -1,26 +1,21 @@
 import { useEffect, useState } from 'react';
+import { apiClient, type AppInfo } from '../common/api.gen';
 import type { Bridge } from '../common/bridge';
-
-/** What `app.info` answers. */
-export interface AppInfo {
-  version: string;
-  platform: string;
-  dataFolder: string;
-}
 
 /**
  * The program's version, platform and data folder, for the technician who sets the device up. Once
  * shown, the device log says so: the sign that the page reached the core and drew.
  */
-export function DeviceFacts({ bridge }: { bridge: Pick<Bridge, 'call'> }) {
+export function DeviceFacts({ bridge }: { bridge: Pick<Bridge, 'call' | 'subscribe'> }) {
   const [info, setInfo] = useState<AppInfo | null>(null);
   useEffect(() => {
     let current = true;
-    bridge.call<AppInfo>('app.info').then(
+    const api = apiClient(bridge);
+    api.call('app.info').then(
       (answer) => {
         if (!current) return;
         setInfo(answer);
-        bridge
+        api
           .call('app.log', { level: 'INFO', message: `start page shows version ${answer.version}` })
           .catch((error: unknown) => console.error('app.log failed', error));
       },

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
-import { reloadPage, type BootBridge, type FiscalChoice, type LocalSettings, type OpenedSettings, type Outcome, type PrinterChoice } from './device';
+import { apiClient, type MethodName, type ParamsArgs, type ParamsOf } from '../common/api.gen';
+import { reloadPage, type BootBridge, type FiscalChoice, type LocalSettings, type OpenedSettings, type OutcomeMethod, type PrinterChoice } from './device';
 import { Screen } from './Screen';
 
 /** Scheme, then only letters, digits, dots, colons and hyphens, optionally one closing "/". */
@@ -25,7 +26,7 @@ export function choosePrinter(name: string, previous: PrinterChoice | null): Pri
   };
 }
 
-function messageOf(outcome: Outcome, fallback: string) {
+function messageOf(outcome: { ok: boolean; message?: string | null }, fallback: string) {
   return outcome.message ?? fallback;
 }
 
@@ -51,8 +52,10 @@ export function DeviceSettingsScreen({
   const [busy, setBusy] = useState(false);
 
   useEffect(() => {
-    bridge.call<{ printers: string[] }>('device.printers').then(
-      (answer) => setPrinters(answer.printers),
+    apiClient(bridge)
+      .call('device.printers')
+      .then(
+        (answer) => setPrinters(answer.ok ? answer.printers : []),
       () => setPrinters([]),
     );
   }, [bridge]);
@@ -66,19 +69,21 @@ export function DeviceSettingsScreen({
   const hubValid = !device || HUB_ADDRESS.test(hubUrl.trim());
   const sellsHere = type === 'POS' || type === 'KIOSK';
 
-  async function run(method: string, params: Record<string, unknown>, show: (text: string) => void, waiting: string, fallback: string) {
+  const call = <M extends MethodName>(method: M, params: ParamsOf<M>) => apiClient(bridge).call(method, ...([params] as ParamsArgs<M>));
+
+  async function run<M extends OutcomeMethod>(method: M, params: ParamsOf<M>, show: (text: string) => void, waiting: string, fallback: string) {
     show(waiting);
     try {
-      show(messageOf(await bridge.call<Outcome>(method, params), fallback));
+      show(messageOf(await call(method, params), fallback));
     } catch {
       show(fallback);
     }
   }
 
-  async function finish(method: string, params: Record<string, unknown> = {}) {
+  async function finish<M extends OutcomeMethod>(method: M, params: ParamsOf<M>) {
     setBusy(true);
     try {
-      const outcome = await bridge.call<Outcome>(method, params);
+      const outcome = await call(method, params);
       if (outcome.ok) return onDone();
       setSaveError(outcome.message ?? 'Kaydedilemedi.');
     } catch {
@@ -302,7 +307,7 @@ export function DeviceSettingsScreen({
         >
           Kaydet ve yeniden başlat
         </button>
-        <button type="button" className="d-ghost" disabled={busy} onClick={() => finish('device.restart')}>
+        <button type="button" className="d-ghost" disabled={busy} onClick={() => finish('device.restart', {})}>
           Vazgeç
         </button>
       </div>
@@ -312,7 +317,7 @@ export function DeviceSettingsScreen({
           <div className="d-confirm" role="alertdialog">
             <p>Bu cihazın şube eşleşmesi kaldırılsın mı? Yeniden eşleştirmek için yeni kod gerekir.</p>
             <div className="d-row">
-              <button type="button" className="d-danger" disabled={busy} onClick={() => finish('device.unpair')}>
+              <button type="button" className="d-danger" disabled={busy} onClick={() => finish('device.unpair', {})}>
                 Evet, kaldır
               </button>
               <button type="button" className="d-ghost" onClick={() => setConfirmUnpair(false)}>

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { DeviceFacts } from './DeviceFacts';
-import { reloadPage, type BootBridge, type Outcome } from './device';
+import { apiClient } from '../common/api.gen';
+import { reloadPage, type BootBridge } from './device';
 import { Screen } from './Screen';
 
 /** The code as the back office shows it: upper case letters and digits, 8 at most. */
@@ -24,7 +25,9 @@ export function PairingScreen({ bridge, onPaired = reloadPage }: { bridge: BootB
 
   useEffect(() => {
     codeField.current?.focus();
-    bridge.call<{ cloudUrl: string }>('pairing.defaults').then(
+    apiClient(bridge)
+      .call('pairing.defaults')
+      .then(
       (defaults) => setCloudUrl((typed) => typed || defaults.cloudUrl),
       (failure: unknown) => console.error('pairing.defaults failed', failure),
     );
@@ -38,7 +41,7 @@ export function PairingScreen({ bridge, onPaired = reloadPage }: { bridge: BootB
     setError('');
     setRunning(true);
     try {
-      const outcome = await bridge.call<Outcome>('pairing.pair', { cloudUrl, code, name, hubUrl });
+      const outcome = await apiClient(bridge).call('pairing.pair', { cloudUrl, code, name, hubUrl });
       if (outcome.ok) return onPaired();
       setError(outcome.message ?? FAILED);
     } catch (failure) {

@@ -1,29 +1,15 @@
 // What the core answers about this device's boot and settings (no keys ever come with it).
+import type { MethodName, OpenedSettings as ApiOpenedSettings, ResultOf } from '../common/api.gen';
 import type { Bridge } from '../common/bridge';
 
 export type BootBridge = Pick<Bridge, 'call' | 'subscribe'>;
 
-export interface DeviceSummary {
-  deviceType: string;
-  label: string;
-  deviceName: string;
-  storeName: string;
-  hubUrl: string;
-  deviceNo: string;
-}
+export type { BootState, DeviceSummary, LinkStatus } from '../common/api.gen';
 
-export interface LinkStatus {
-  live: 'CONNECTING' | 'LIVE' | 'OFFLINE' | null;
-  mode: 'NORMAL' | 'HUB_ONLY' | 'CLOUD_DIRECT' | 'STANDALONE' | null;
-}
-
-export interface BootState {
-  screen: 'PAIRING' | 'SETTINGS' | 'DEVICE' | 'UNSUPPORTED' | 'START_ERROR';
-  device: DeviceSummary | null;
-  configured: boolean;
-  link: LinkStatus | null;
-  error: string;
-}
+/** Methods that answer a text a person reads: `ok` with a `message`. */
+export type OutcomeMethod = {
+  [M in MethodName]: ResultOf<M> extends { ok: boolean; message?: string | null } ? M : never;
+}[MethodName];
 
 export interface PrinterChoice {
   name: string;
@@ -44,15 +30,12 @@ export interface LocalSettings {
   printer: PrinterChoice | null;
 }
 
-export interface OpenedSettings {
-  device: DeviceSummary | null;
-  settings: LocalSettings;
-}
+/** `device.openSettings`: the settings record as the screen edits it. */
+export type OpenedSettings = Omit<ApiOpenedSettings, 'settings'> & { settings: LocalSettings };
 
-/** A result a person reads: `ok` with an optional text, or a Turkish refusal. */
-export interface Outcome {
-  ok: boolean;
-  message?: string;
+/** The core describes the settings record as any record; the screen reads the fields it edits. */
+export function openedSettings(opened: ApiOpenedSettings): OpenedSettings {
+  return { ...opened, settings: opened.settings as unknown as LocalSettings };
 }
 
 /** Reloads the page; the boot runs again from what the core has stored. */

@@ -35,8 +35,8 @@ function CallCard({ actions, call, onDismiss, onOpened }: { actions: Actions; ca
 
   useEffect(() => {
     let live = true;
-    void actions.read<{ customers: Customer[] }>('counter.customers', { text: call.phone }).then((found) => {
-      if (live) setCustomer(found.ok ? (found.customers[0] ?? null) : null);
+    void actions.read('counter.customers', { text: call.phone }).then((found) => {
+      if (live) setCustomer(found.ok ? ((found.customers[0] as Customer | undefined) ?? null) : null); // the hub's records, passed on as they are
     });
     return () => {
       live = false;

@@ -1,6 +1,8 @@
 import { useState } from 'react';
+import type { MethodName, ParamsOf } from '../common/api.gen';
 import type { Actions } from './actions';
 import type { CheckSheetKind } from './CheckSheets';
+import { paramsOf } from './counterApi';
 import { Dialog } from './Dialog';
 import { money } from './format';
 import type { Ticket } from './ticketTypes';
@@ -18,9 +20,9 @@ export function CheckActions({ actions, ticket, onSheet, onPay }: { actions: Act
   const hasLines = ticket.lines.length > 0;
   const anySent = ticket.lines.some((line) => line.sent);
 
-  const busyRun = async (method: string, params: Record<string, unknown>, okText: string, subject?: string) => {
+  const busyRun = async <M extends MethodName>(method: M, params: ParamsOf<M>, okText: string, subject?: string) => {
     setBusy(true);
-    const result = await actions.run(method, params, subject);
+    const result = await actions.about(subject).run(method, ...paramsOf<M>(params));
     setBusy(false);
     if (result.ok) actions.notify('ok', okText);
   };
@@ -28,7 +30,7 @@ export function CheckActions({ actions, ticket, onSheet, onPay }: { actions: Act
     busyRun('session.voidCheck', { reasonCode: 'CANCELLED_BY_STAFF' }, 'Hesap iptal edildi', `Adisyon #${check.displayNumber} · İptal · ${money(check.totals.totalMinor)}`);
   const print = async () => {
     setPrinting(true);
-    const printed = await actions.run<{ message: string }>('counter.printCheck');
+    const printed = await actions.run('counter.printCheck');
     setPrinting(false);
     if (printed.ok) actions.notify('ok', printed.message);
   };

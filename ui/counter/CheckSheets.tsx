@@ -1,6 +1,8 @@
 import { useState } from 'react';
+import type { MethodName, ParamsOf } from '../common/api.gen';
 import type { Actions } from './actions';
 import { CHECK_DISCOUNT_PERCENTS, CHECK_DISCOUNT_REASON, NOTE_PHRASES } from './checkLabels';
+import { paramsOf, type Answer } from './counterApi';
 import { Dialog } from './Dialog';
 import { DiscountPicker, type DiscountChoice } from './DiscountPicker';
 import { money } from './format';
@@ -30,9 +32,9 @@ export function CheckSheet({
   const customerName = typeof check.customer?.fullName === 'string' ? check.customer.fullName : '';
   const [label, setLabel] = useState((check.pickupName ?? customerName).slice(0, PARK_LABEL_MAX));
 
-  const act = async (method: string, params: Record<string, unknown>, okText: (result: Record<string, unknown>) => string, subject?: string) => {
+  const act = async <M extends MethodName>(method: M, params: ParamsOf<M>, okText: (result: Answer<M>) => string, subject?: string) => {
     setBusy(true);
-    const result = await actions.run(method, params, subject);
+    const result = await actions.about(subject).run(method, ...paramsOf<M>(params));
     setBusy(false);
     if (result.ok) {
       actions.notify('ok', okText(result));
@@ -42,8 +44,8 @@ export function CheckSheet({
 
   const discount = (choice: DiscountChoice, amountMinor: number) =>
     act('session.discount', { ...choice }, () => 'Adisyona indirim uygulandı', `Adisyon #${check.displayNumber} · İndirim −${money(amountMinor)}`);
-  const amountOff = async (size: Record<string, unknown>) => {
-    const answer = await actions.read<{ amountMinor: number }>('session.discountAmount', size);
+  const amountOff = async (size: ParamsOf<'session.discountAmount'>) => {
+    const answer = await actions.read('session.discountAmount', size);
     return answer.ok ? answer.amountMinor : null;
   };
   const title = kind === 'discount' ? 'Adisyona indirim' : kind === 'park' ? 'Müşteriyi beklet' : check.tableId ? 'Masa notu' : 'Adisyon notu';

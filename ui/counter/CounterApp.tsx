@@ -102,8 +102,9 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
 
   const permissions = data.staff.permissions;
   const shown = visibleSections({
-    hasFloorPlan: data.catalog?.hasFloorPlan ?? false,
-    hasPrintingStations: data.catalog?.hasPrintingStations ?? false,
+    // The core sends no floor plan or printing stations yet: these sections stay hidden until it does.
+    hasFloorPlan: false,
+    hasPrintingStations: false,
     hidden: data.config.hiddenSections ?? [],
     may: (permission) => !data.staff.enabled || permissions.includes(permission),
   });
@@ -122,7 +123,7 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
   };
 
   const openPayment = async () => {
-    const guard = await actions.quiet<{ approvedBy?: boolean }>('staff.guard', { permission: 'payment.collect' });
+    const guard = await actions.quiet('staff.guard', { permission: 'payment.collect' });
     if (guard.ok) setSection('pay');
     else notify('bad', guard.message);
   };

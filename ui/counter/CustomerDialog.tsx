@@ -48,10 +48,10 @@ export function CustomerDialog({
       return;
     }
     const timer = setTimeout(async () => {
-      const answer = await actions.read<Found>('counter.customers', { text: asked, accounts: onPickAccount !== undefined });
+      const answer = await actions.read('counter.customers', { text: asked, accounts: onPickAccount !== undefined });
       if (serial !== generation.current) return;
       if (answer.ok) {
-        setFound(answer);
+        setFound(answer as unknown as Found); // the hub's records, passed on as they are
         setFailure('');
       } else {
         setFound(null);
@@ -168,7 +168,7 @@ function NewCustomer({
       line.trim().length >= 3
         ? [{ id: crypto.randomUUID(), label: 'Ev', line: line.trim(), district: null, city: null, directions: directions.trim() || null }]
         : [];
-    const answer = await actions.read<{ customer: Customer }>('counter.saveCustomer', {
+    const answer = await actions.read('counter.saveCustomer', {
       customer: {
         id: crypto.randomUUID(),
         fullName: fullName.trim(),
@@ -181,7 +181,7 @@ function NewCustomer({
       },
     });
     setBusy(false);
-    if (answer.ok) onSaved(answer.customer);
+    if (answer.ok) onSaved(answer.customer as unknown as Customer);
     else setError(answer.message);
   };
 

@@ -136,7 +136,7 @@ export function Header({
         </span>
       )}
       <span className={link?.mode === 'NORMAL' || link?.mode === 'HUB_ONLY' ? 'c-pill c-pill-ok' : 'c-pill c-pill-bad'} data-mode={link?.mode ?? ''}>
-        {hubStatusText(link?.mode ?? null, link?.standby ?? false)}
+        {hubStatusText(link?.mode ?? null, false /* the core does not say whether the hub is a standby */)}
       </span>
       <time className="c-clock">{clockText(now)}</time>
     </header>

@@ -1,8 +1,10 @@
 import { useState } from 'react';
+import type { MethodName, ParamsOf } from '../common/api.gen';
 import type { Actions } from './actions';
 import { LINE_DISCOUNT_PERCENTS, VOID_REASONS } from './checkLabels';
 import { DiscountPicker, type DiscountChoice } from './DiscountPicker';
 import type { NoteGroupView } from './catalogTypes';
+import { paramsOf } from './counterApi';
 import { money } from './format';
 import { NoteChips } from './NoteChips';
 import type { TicketLine } from './ticketTypes';
@@ -33,9 +35,9 @@ export function LineSheet({
   const [note, setNote] = useState(line.note ?? '');
   const [busy, setBusy] = useState(false);
 
-  const act = async (method: string, params: Record<string, unknown>, okText: string | null, subject?: string) => {
+  const act = async <M extends MethodName>(method: M, params: Omit<ParamsOf<M>, 'lineId'>, okText: string | null, subject?: string) => {
     setBusy(true);
-    const result = await actions.run<{ lineId?: string }>(method, { lineId: line.lineId, ...params }, subject);
+    const result = await actions.about(subject).run(method, ...paramsOf<M>({ lineId: line.lineId, ...params } as ParamsOf<M>));
     setBusy(false);
     if (!result.ok) return;
     if (okText) actions.notify('ok', okText);
@@ -43,12 +45,12 @@ export function LineSheet({
   };
   const changeQuantity = async (quantity: number) => {
     setBusy(true);
-    const result = await actions.run<{ lineId?: string }>('session.updateLine', { lineId: line.lineId, quantity });
+    const result = await actions.run('session.updateLine', { lineId: line.lineId, quantity });
     setBusy(false);
     if (result.ok && result.lineId) onLineId(result.lineId);
   };
-  const amountOff = async (size: Record<string, unknown>) => {
-    const answer = await actions.read<{ amountMinor: number }>('session.discountAmount', { lineId: line.lineId, ...size });
+  const amountOff = async (size: ParamsOf<'session.discountAmount'>) => {
+    const answer = await actions.read('session.discountAmount', { lineId: line.lineId, ...size });
     return answer.ok ? answer.amountMinor : null;
   };
   const discount = (choice: DiscountChoice, amountMinor: number) =>

@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
+import type { OrderedItem } from '../common/api.gen';
 import type { Actions } from './actions';
 import type { CatalogDisplay, ProductView } from './catalogTypes';
 import { Dialog } from './Dialog';
@@ -19,7 +20,7 @@ export function OptionsDialog({
   actions: Actions;
   catalog: CatalogDisplay;
   product: ProductView;
-  onAdd: (item: Record<string, unknown>) => void;
+  onAdd: (item: OrderedItem) => void;
   onCancel: () => void;
 }) {
   const [choices, setChoices] = useState(() => initialChoices(catalog, product));
@@ -42,7 +43,7 @@ export function OptionsDialog({
   useEffect(() => {
     let live = true;
     setPreview(undefined);
-    void actions.read<{ totalMinor: number | null }>('session.preview', { item }).then((answer) => {
+    void actions.read('session.preview', { item }).then((answer) => {
       if (live) setPreview(answer.ok ? answer.totalMinor : null);
     });
     return () => {

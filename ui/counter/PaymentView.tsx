@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import type { LoyaltyBalance as Loyalty, ParamsOf, PaymentOptions, TenderPlan as Plan } from '../common/api.gen';
 import type { Actions } from './actions';
 import { PAYMENT_LABELS } from './checkLabels';
+import { paramsOf } from './counterApi';
 import { CustomerDialog } from './CustomerDialog';
 import type { LastSale } from './EmptyTicket';
 import { elapsedText, money } from './format';
@@ -18,6 +20,7 @@ import {
   typedMinor,
   withMethod,
   withReceived,
+  type PaymentType,
   type SplitMode,
   type Tender,
 } from './tenders';
@@ -26,47 +29,8 @@ import { useAccountCharge } from './useAccountCharge';
 import type { CounterConfig } from './useCounterData';
 import { useRegisterLink } from './useRegisterLink';
 
-/** What the core works out for the tenders on the table now. */
-interface Plan {
-  payableMinor: number;
-  totalMinor: number;
-  paidBeforeMinor: number;
-  remainingMinor: number;
-  changeMinor: number;
-  /** The change of each tender asked about, in order. */
-  changes: number[];
-  shares: number[];
-  inFlightMinor: number;
-}
 
-/** The check's customer's points as the core read them from the hub. */
-interface Loyalty {
-  known: boolean;
-  customerName?: string;
-  points?: number;
-  balanceMinor?: number;
-  redeemablePoints?: number;
-  redeemableMinor?: number;
-}
-
-/** The meal-card firms and the wireless-terminal link of this counter. */
-interface PaymentOptions {
-  mealCardFirms: { code: string; name: string }[];
-  /** Some register here reads cards (false on the cash-only stand-in). */
-  cardsAccepted: boolean;
-  tsmMode: string;
-  onDevice: boolean;
-}
-
-interface PayAnswer {
-  reason?: string;
-  closed?: boolean;
-  changeMinor?: number;
-  displayNumber?: number;
-  check?: { totals: { dueMinor: number } } | null;
-}
-
-const METHODS: { type: string; sub: string }[] = [
+const METHODS: { type: PaymentType; sub: string }[] = [
   { type: 'CASH', sub: 'Para üstü hesaplanır' },
   { type: 'CARD', sub: 'Yazar kasa POS' },
   { type: 'MEAL_CARD', sub: 'Multinet · Pluxee · Edenred · Setcard' },
@@ -123,7 +87,7 @@ export function PaymentView({
     m.type === 'ON_ACCOUNT' && checkAccountId && checkCustomerName ? `${checkCustomerName} borcuna` : m.sub;
 
   const readOptions = useCallback(async () => {
-    const answer = await actions.read<PaymentOptions>('counter.paymentOptions');
+    const answer = await actions.read('counter.paymentOptions');
     if (answer.ok) setOptions(answer);
   }, [actions]);
   useEffect(() => {
@@ -133,7 +97,7 @@ export function PaymentView({
   const liveKey = JSON.stringify(live);
   useEffect(() => {
     const generation = ++planGeneration.current;
-    void actions.read<Plan>('counter.tenders', { lineIds, tenders: JSON.parse(liveKey) as Tender[], persons }).then((answer) => {
+    void actions.read('counter.tenders', { lineIds, tenders: JSON.parse(liveKey) as Tender[], persons }).then((answer) => {
       if (generation !== planGeneration.current) return;
       if (answer.ok) setPlan(answer);
       else setError(answer.message);
@@ -141,7 +105,7 @@ export function PaymentView({
   }, [actions, JSON.stringify(lineIds), liveKey, persons, ticket]);
 
   const checkInFlight = useCallback(async () => {
-    const open = await actions.read<{ payments: unknown[] }>('session.openPayments');
+    const open = await actions.read('session.openPayments');
     const any = open.ok && open.payments.length > 0;
     setInFlight(any);
     return any;
@@ -153,13 +117,13 @@ export function PaymentView({
       setLoyalty(null);
       return;
     }
-    void actions.read<Loyalty>('counter.loyalty').then((answer) => setLoyalty(answer.ok ? answer : null));
+    void actions.read('counter.loyalty').then((answer) => setLoyalty(answer.ok ? answer : null));
   }, [actions, hasPhone, check.customer?.customerId, check.totals.dueMinor]);
 
-  const redeem = async (method: string, params: Record<string, unknown>, text: (discountMinor: number) => string) => {
+  const redeem = async <M extends 'counter.redeemPoints' | 'counter.redeemVoucher'>(method: M, params: ParamsOf<M>, text: (discountMinor: number) => string) => {
     setRedeeming(true);
     setError('');
-    const answer = await actions.quiet<{ discountMinor: number }>(method, params);
+    const answer = await actions.quiet(method, ...paramsOf<M>(params));
     setRedeeming(false);
     if (!answer.ok) {
       setError(answer.message);
@@ -182,7 +146,7 @@ export function PaymentView({
     if (opened.current) return;
     opened.current = true;
     void (async () => {
-      const campaigns = await actions.quiet<{ discountMinor: number }>('session.applyCampaigns');
+      const campaigns = await actions.quiet('session.applyCampaigns');
       if (campaigns.ok && campaigns.discountMinor > 0) actions.notify('ok', `Kampanya indirimi uygulandı: −${money(campaigns.discountMinor)}`);
       if (await checkInFlight()) void settle(true);
     })();
@@ -195,7 +159,7 @@ export function PaymentView({
   }, [busy !== null]);
 
   const sharePersons = async (count: number) => {
-    const fresh = await actions.read<Plan>('counter.tenders', { lineIds: null, tenders: [], persons: count });
+    const fresh = await actions.read('counter.tenders', { lineIds: null, tenders: [], persons: count });
     if (fresh.ok) setTenders(personTenders(fresh.shares));
   };
 
@@ -224,7 +188,7 @@ export function PaymentView({
   const accountCharge = useAccountCharge({ actions, checkAccountId, checkCustomerName, fail: setError, ask: setQuestion, take: takeTender });
   const register = useRegisterLink(actions, { fail: setError, onChanged: readOptions, onClose });
 
-  const addTender = (paymentType: string) => {
+  const addTender = (paymentType: PaymentType) => {
     if (!plan) return;
     if (paymentType === 'ON_ACCOUNT') {
       const amount = accountAmount(typedMinor(typed), remaining);
@@ -255,7 +219,7 @@ export function PaymentView({
     setSelected((held) => (held.includes(lineId) ? held.filter((id) => id !== lineId) : [...held, lineId]));
 
   const splitOne = async (lineId: string) => {
-    const answer = await actions.quiet<{ lineId: string }>('session.splitLine', { lineId, quantityMilli: 1000 });
+    const answer = await actions.quiet('session.splitLine', { lineId, quantityMilli: 1000 });
     if (!answer.ok) {
       setError(answer.code === 'LINE_HAS_ADJUSTMENT' ? SPLIT_WITH_DISCOUNT : answer.message);
       return;
@@ -266,7 +230,7 @@ export function PaymentView({
   const pay = async () => {
     setBusy(0);
     setError('');
-    const answer = await actions.quiet<PayAnswer>('session.pay', { tenders: live, ...(lineIds ? { lineIds } : {}) });
+    const answer = await actions.quiet('session.pay', { tenders: live, ...(lineIds ? { lineIds } : {}) });
     setBusy(null);
     if (!answer.ok) {
       // The refused tenders stay marked; the view waits for another in their place.
@@ -296,7 +260,7 @@ export function PaymentView({
 
   async function settle(silent: boolean) {
     setBusy(0);
-    const answer = await actions.quiet<{ state: string; closed: boolean; check?: { totals: { dueMinor: number } } }>('session.settle');
+    const answer = await actions.quiet('session.settle');
     setBusy(null);
     setTenders([]);
     const stillOpen = await checkInFlight();

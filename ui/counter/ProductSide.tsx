@@ -59,6 +59,7 @@ export function ProductSide({
   const listed = searching ? searchProducts(catalog.products, search) : page === TOP_PAGE && top.length > 0 ? top : productsOf(catalog, category);
   const shownPage = page === TOP_PAGE && top.length > 0 ? TOP_PAGE : category?.id;
 
+  const weighing = taps.dialog?.kind === 'QUANTITY' ? taps.dialog.product : null;
   return (
     <section className="c-products">
       <form
@@ -97,10 +98,10 @@ export function ProductSide({
         onTap={taps.tap}
         onLong={taps.longPress}
       />
-      {taps.dialog?.kind === 'QUANTITY' && (
+      {weighing && (
         <QuantityDialog
-          product={taps.dialog.product}
-          onAdd={(quantityMilli) => taps.addFromDialog({ productId: taps.dialog?.product.id, quantity: 1, quantityMilli })}
+          product={weighing}
+          onAdd={(quantityMilli) => taps.addFromDialog({ productId: weighing.id, quantity: 1, quantityMilli })}
           onCancel={taps.closeDialog}
         />
       )}

@@ -1,6 +1,6 @@
 import { PAYMENT_LABELS } from './checkLabels';
 import { money } from './format';
-import type { SplitMode, Tender } from './tenders';
+import type { PaymentType, SplitMode, Tender } from './tenders';
 
 /**
  * "Bu fişin ödemeleri": each tender with its method, what was handed over and its change (as the
@@ -23,12 +23,12 @@ export function TenderList({
   tenders: Tender[];
   /** The change of each tender the core was asked about (those not refused), in order. */
   changes: number[];
-  personMethods: string[];
+  personMethods: PaymentType[];
   busy: boolean;
   /** Something is typed on the keypad for a person's cash. */
   canReceive: boolean;
   firmName: (code: string | undefined) => string | undefined;
-  onMethod: (index: number, paymentType: string) => void;
+  onMethod: (index: number, paymentType: PaymentType) => void;
   onReceived: (index: number) => void;
   onRemove: (index: number) => void;
 }) {
@@ -44,7 +44,7 @@ export function TenderList({
               {mode === 'PERSON' ? (
                 <label>
                   Kişi {i + 1} ·{' '}
-                  <select value={tender.paymentType} onChange={(event) => onMethod(i, event.target.value)}>
+                  <select value={tender.paymentType} onChange={(event) => onMethod(i, event.target.value as PaymentType)}>
                     {personMethods.map((type) => (
                       <option key={type} value={type}>
                         {PAYMENT_LABELS[type]}

@@ -88,7 +88,7 @@ it('asks the core again with the approving PIN only when it needs approval', asy
   expect(calls).toEqual([{ percentBp: 1500 }, { percentBp: 1500, approvingPin: '1234' }]);
 
   const ask = vi.fn();
-  const refused = await guarded({ ...bridge, call: async () => ({ ok: false, message: 'Ürün bulunamadı.' }) as never }, ask, 'x');
+  const refused = await guarded({ ...bridge, call: async () => ({ ok: false, message: 'Ürün bulunamadı.' }) as never }, ask, 'session.ensure');
   expect(refused).toEqual({ ok: false, message: 'Ürün bulunamadı.' });
   expect(ask).not.toHaveBeenCalled();
 });

@@ -7,6 +7,11 @@ const product = (name: string, patch: Partial<ProductView> = {}): ProductView =>
   code: name.toUpperCase(),
   name,
   productType: 'ITEM',
+  shortName: 'x',
+  taxCategoryCode: 'FOOD_SERVICE',
+  allergens: [],
+  tags: [],
+  barcodes: [],
   modifierGroups: [],
   priceMinor: 100,
   orderable: true,
@@ -23,7 +28,7 @@ it('searches name, code and stock code in Turkish lower case', () => {
 });
 
 it('hides hidden categories unless none would be left', () => {
-  const categories = [{ id: 'a', name: 'A', productIds: [] }, { id: 'b', name: 'B', productIds: [] }];
+  const categories = [{ id: 'a', code: 'A', name: 'A', productIds: [] }, { id: 'b', code: 'B', name: 'B', productIds: [] }];
   expect(shownCategories(categories, ['a']).map((c) => c.id)).toEqual(['b']);
   expect(shownCategories(categories, ['a', 'b']).map((c) => c.id)).toEqual(['a', 'b']);
 });
@@ -32,7 +37,7 @@ it('decides how a tap goes on', () => {
   expect(tapKind(product('x', { orderable: false, modifierGroups: [{ groupId: 'g' }] }))).toBe('SOLD_OUT');
   expect(tapKind(product('x', { soldBy: 'WEIGHT', modifierGroups: [{ groupId: 'g' }] }))).toBe('QUANTITY');
   expect(tapKind(product('x', { modifierGroups: [{ groupId: 'g' }] }))).toBe('OPTIONS');
-  expect(tapKind(product('x', { soldBy: 'PIECE' }))).toBe('ADD');
+  expect(tapKind(product('x', { soldBy: null }))).toBe('ADD');
 });
 
 it('tells a cash-payment QR token from a barcode', () => {

@@ -7,6 +7,11 @@ const product = (id: string, groups: string[], patch: Partial<ProductView> = {})
   code: id,
   name: id,
   productType: 'ITEM',
+  shortName: 'x',
+  taxCategoryCode: 'FOOD_SERVICE',
+  allergens: [],
+  tags: [],
+  barcodes: [],
   modifierGroups: groups.map((groupId) => ({ groupId })),
   priceMinor: 1000,
   orderable: true,
@@ -17,6 +22,7 @@ const product = (id: string, groups: string[], patch: Partial<ProductView> = {})
 const catalog: CatalogDisplay = {
   version: 1,
   hubUrl: '',
+  notes: {},
   categories: [],
   products: [
     product('menu', ['toast', 'drink'], { productType: 'COMBO' }),
@@ -27,24 +33,30 @@ const catalog: CatalogDisplay = {
   optionGroups: {
     toast: {
       id: 'toast',
+      code: 'toast',
+      freeSelectCount: 0,
+      maxQuantityPerOption: 1,
       name: 'Tost',
       minSelect: 1,
       maxSelect: 1,
       options: [
-        { id: 'o-cheese', name: 'Kaşarlı', isDefault: true, linkedProductId: 'cheese' },
-        { id: 'o-mixed', name: 'Karışık', isDefault: false, linkedProductId: 'mixed' },
+        { id: 'o-cheese', code: 'o-cheese', name: 'Kaşarlı', shortName: 'Kaşarlı', sortOrder: 0, isDefault: true, linkedProductId: 'cheese', priceMinor: 0 },
+        { id: 'o-mixed', code: 'o-mixed', name: 'Karışık', shortName: 'Karışık', sortOrder: 0, isDefault: false, linkedProductId: 'mixed', priceMinor: 0 },
       ],
     },
-    drink: { id: 'drink', name: 'İçecek', minSelect: 1, maxSelect: 1, options: [{ id: 'o-tea', name: 'Çay', isDefault: false, linkedProductId: 'tea' }] },
+    drink: { id: 'drink', code: 'drink', freeSelectCount: 0, maxQuantityPerOption: 1, name: 'İçecek', minSelect: 1, maxSelect: 1, options: [{ id: 'o-tea', code: 'o-tea', name: 'Çay', shortName: 'Çay', sortOrder: 0, isDefault: false, linkedProductId: 'tea', priceMinor: 0 }] },
     sauce: {
       id: 'sauce',
+      code: 'sauce',
+      freeSelectCount: 0,
+      maxQuantityPerOption: 1,
       name: 'Soslar',
       minSelect: 0,
       maxSelect: 2,
       options: [
-        { id: 'ketchup', name: 'Ketçap', isDefault: true },
-        { id: 'mayo', name: 'Mayonez', isDefault: false },
-        { id: 'hot', name: 'Acı', isDefault: false },
+        { id: 'ketchup', code: 'ketchup', name: 'Ketçap', shortName: 'Ketçap', sortOrder: 0, isDefault: true, priceMinor: 0 },
+        { id: 'mayo', code: 'mayo', name: 'Mayonez', shortName: 'Mayonez', sortOrder: 0, isDefault: false, priceMinor: 0 },
+        { id: 'hot', code: 'hot', name: 'Acı', shortName: 'Acı', sortOrder: 0, isDefault: false, priceMinor: 0 },
       ],
     },
   },
@@ -96,7 +108,7 @@ it('names each group rule, with the choices that cost nothing', () => {
 });
 
 it('adds at once only what needs no choice: defaults cover every required group', () => {
-  const size = { id: 'size', name: 'Boy', minSelect: 1, maxSelect: 1, options: [{ id: 'normal', name: 'Normal', isDefault: true }] };
+  const size = { id: 'size', code: 'size', name: 'Boy', minSelect: 1, maxSelect: 1, freeSelectCount: 0, maxQuantityPerOption: 1, options: [{ id: 'normal', code: 'normal', name: 'Normal', shortName: 'Normal', sortOrder: 0, isDefault: true, priceMinor: 0 }] };
   const withSize: CatalogDisplay = { ...catalog, optionGroups: { ...catalog.optionGroups, size }, products: [...catalog.products, product('cay', ['size'])] };
   const cay = withSize.products[withSize.products.length - 1];
   expect(itemWithDefaults(withSize, cay)).toEqual({ productId: 'cay', quantity: 1, selections: [{ groupId: 'size', choices: [{ modifierId: 'normal', quantity: 1, children: [] }] }] });

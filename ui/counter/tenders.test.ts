@@ -12,6 +12,7 @@ import {
   tenderFor,
   withMethod,
   withReceived,
+  type Tender,
 } from './tenders';
 
 it('adds cash up to what remains and keeps what was handed over', () => {
@@ -43,8 +44,8 @@ it('gives each person cash by default and takes the cash each one hands over', (
 });
 
 it('marks what the device refused other than cash, so cash can take its place', () => {
-  const card = { paymentType: 'CARD', amountMinor: 7000 };
-  const cash = { paymentType: 'CASH', amountMinor: 3000, tenderedMinor: 5000 };
+  const card: Tender = { paymentType: 'CARD', amountMinor: 7000 };
+  const cash: Tender = { paymentType: 'CASH', amountMinor: 3000, tenderedMinor: 5000 };
   const marked = markRefused([cash, card]);
   expect(marked).toEqual([cash, { ...card, declined: true }]);
   expect(liveTenders(marked)).toEqual([cash]);

@@ -1,10 +1,13 @@
 // The payment view's tender rules. Amounts come from the core (what is payable, what remains, the
 // change and the shares per person); the rules here only decide which tender a tap adds.
+import type { TenderRequest } from '../common/api.gen';
+
+export type PaymentType = TenderRequest['paymentType'];
 
 export type SplitMode = 'ALL' | 'ITEMS' | 'PERSON';
 
 export interface Tender {
-  paymentType: string;
+  paymentType: PaymentType;
   amountMinor: number;
   tenderedMinor?: number;
   /** A meal-card firm's code; none: the device asks. */
@@ -34,7 +37,7 @@ export function pressKey(typed: string, key: string): string {
  * The tender a method adds against `remaining`: the typed amount, else the remaining amount. Cash
  * takes at most what remains and keeps the typed amount as handed over; a card may not take more.
  */
-export function tenderFor(paymentType: string, typed: number, remaining: number): Tender | { refused: string } | null {
+export function tenderFor(paymentType: PaymentType, typed: number, remaining: number): Tender | { refused: string } | null {
   if (remaining <= 0) return null;
   const asked = typed > 0 ? typed : remaining;
   if (paymentType === 'CASH') return { paymentType, amountMinor: Math.min(asked, remaining), tenderedMinor: asked };
@@ -53,11 +56,11 @@ export const RECEIVED_BELOW_SHARE = 'Alınan nakit kişinin payından az olamaz'
 
 /** One cash tender per person from the core's shares, each handed over exactly. */
 export function personTenders(shares: number[]): Tender[] {
-  return shares.map((amountMinor) => ({ paymentType: 'CASH', amountMinor, tenderedMinor: amountMinor }));
+  return shares.map((amountMinor) => ({ paymentType: 'CASH' as const, amountMinor, tenderedMinor: amountMinor }));
 }
 
 /** A person's tender paid another way: cash is handed over exactly until the cashier types more. */
-export function withMethod(tender: Tender, paymentType: string): Tender {
+export function withMethod(tender: Tender, paymentType: PaymentType): Tender {
   const { amountMinor } = tender;
   return paymentType === 'CASH' ? { paymentType, amountMinor, tenderedMinor: amountMinor } : { paymentType, amountMinor };
 }

@@ -5,11 +5,8 @@ import { money } from './format';
 import type { Question } from './PayPrompts';
 import type { Tender } from './tenders';
 
-interface AccountCharge {
-  account: Account & { riskAction?: string };
-  risk: 'PASS' | 'WARN' | 'BLOCK';
-  overMinor: number;
-}
+/** The account as the hub reads it, with its risk limit. */
+type RiskAccount = Account & { riskLimitMinor?: number | null };
 
 /**
  * A charge to the check's account, else to one the cashier chooses (made the check's customer
@@ -33,9 +30,10 @@ export function useAccountCharge({
   const [choosing, setChoosing] = useState<number | null>(null); // the amount to charge
 
   const weigh = async (accountId: string, amount: number) => {
-    const answer = await actions.read<AccountCharge>('counter.accountCharge', { accountId, amountMinor: amount });
+    const answer = await actions.read('counter.accountCharge', { accountId, amountMinor: amount });
     if (!answer.ok) return fail(answer.message);
-    const { account, risk, overMinor } = answer;
+    const { risk, overMinor } = answer;
+    const account = answer.account as unknown as RiskAccount;
     const tender: Tender = { paymentType: 'ON_ACCOUNT', amountMinor: amount, accountId: account.id, accountTitle: account.title };
     const limit = money(account.riskLimitMinor ?? 0);
     if (risk === 'BLOCK') fail(`${account.title}: risk limiti (${limit}) ${money(overMinor)} aşılıyor; veresiye yazılamaz.`);

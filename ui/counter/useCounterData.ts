@@ -59,10 +59,10 @@ export function useCounterData(bridge: CounterBridge) {
   const again = useRef(false);
 
   const readTicket = useCallback(async () => {
-    const ticket = await request<{ ticket: Ticket | null }>(bridge, 'counter.ticket');
+    const ticket = await request(bridge, 'counter.ticket');
     const current = ticket.ok ? ticket.ticket : null;
     // The lists beside the ticket are drawn only while no check is current.
-    const board = current ? null : await request<Board>(bridge, 'counter.board');
+    const board = current ? null : await request(bridge, 'counter.board');
     patch({
       ticket: current,
       ...(board ? { board: board.ok ? { parked: board.parked, open: board.open, awaitingCash: board.awaitingCash } : EMPTY_BOARD } : {}),
@@ -86,15 +86,15 @@ export function useCounterData(bridge: CounterBridge) {
   }, [readTicket]);
 
   const refreshStaff = useCallback(async () => {
-    const staff = await request<StaffState>(bridge, 'staff.state');
+    const staff = await request(bridge, 'staff.state');
     if (staff.ok) patch({ staff: { enabled: staff.enabled, current: staff.current, permissions: staff.permissions } });
     return staff;
   }, [bridge, patch]);
 
   const refreshCatalog = useCallback(async () => {
     const [catalog, availability] = await Promise.all([
-      request<CatalogDisplay>(bridge, 'catalog.display'),
-      request<{ soldOut: unknown[] }>(bridge, 'catalog.availability'),
+      request(bridge, 'catalog.display'),
+      request(bridge, 'catalog.availability'),
     ]);
     if (catalog.ok) patch({ catalog });
     if (availability.ok) patch({ soldOutCount: availability.soldOut.length });
@@ -122,9 +122,9 @@ export function useCounterData(bridge: CounterBridge) {
         return;
       }
       const [config, badge, state] = await Promise.all([
-        request<{ config: CounterConfig }>(bridge, 'config.get'),
-        request<FiscalBadge>(bridge, 'fiscal.badge'),
-        request<{ link: LinkStatus | null }>(bridge, 'device.state'),
+        request(bridge, 'config.get'),
+        request(bridge, 'fiscal.badge'),
+        request(bridge, 'device.state'),
         refreshCatalog(),
         refreshTicket(),
       ]);

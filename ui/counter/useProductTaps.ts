@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import type { Actions } from './actions';
+import type { OrderedItem } from '../common/api.gen';
 import type { CatalogDisplay, ProductView } from './catalogTypes';
 import { isCashQrText, searchProducts, tapKind } from './catalogView';
 import { awaitsCash } from './checkLabels';
@@ -8,17 +9,6 @@ import type { Ticket } from './ticketTypes';
 
 const QR_REFUSED =
   'Elde açık bir adisyon var. Önce onu ödeyin ya da "Beklet" / "Kapat" ile kenara alın, sonra QR\'ı okutun.';
-
-interface ScanAnswer {
-  mode: 'ORIGINAL' | 'REBUILT';
-  check: { displayNumber: number };
-}
-
-interface Resolved {
-  productId: string | null;
-  labelAmountMinor: number | null;
-  quantityMilli: number | null;
-}
 
 export type ProductDialog = { kind: 'QUANTITY' | 'OPTIONS'; product: ProductView } | null;
 
@@ -30,7 +20,7 @@ export type ProductDialog = { kind: 'QUANTITY' | 'OPTIONS'; product: ProductView
 export function useProductTaps(actions: Actions, catalog: CatalogDisplay, ticket: Ticket | null, onAdded: () => void) {
   const [dialog, setDialog] = useState<ProductDialog>(null);
 
-  const addItem = async (item: Record<string, unknown>) => {
+  const addItem = async (item: OrderedItem) => {
     onAdded();
     return actions.run('session.addItem', { item });
   };
@@ -55,9 +45,9 @@ export function useProductTaps(actions: Actions, catalog: CatalogDisplay, ticket
       return;
     }
     await actions.quiet('session.release');
-    const scanned = await actions.quiet<ScanAnswer>('session.scan', { text });
+    const scanned = await actions.quiet('session.scan', { text });
     if (scanned.ok) {
-      const number = scanned.check.displayNumber;
+      const number = scanned.check?.displayNumber ?? '';
       actions.notify('ok', scanned.mode === 'REBUILT' ? `Kiosk siparişi #${number} QR'dan kuruldu (hub'da bulunamadı)` : `Kiosk siparişi #${number}`);
     } else {
       actions.notify('bad', scanned.code === 'QR_EXPIRED' ? 'Fişin süresi dolmuş. Müşteri kioskta yeniden sipariş vermeli.' : scanned.message);
@@ -72,7 +62,7 @@ export function useProductTaps(actions: Actions, catalog: CatalogDisplay, ticket
       await scanQr(text);
       return false;
     }
-    const resolved = await actions.read<Resolved>('session.resolveCode', { text });
+    const resolved = await actions.read('session.resolveCode', { text });
     const found = resolved.ok ? catalog.products.find((p) => p.id === resolved.productId) : undefined;
     if (resolved.ok && found && (resolved.labelAmountMinor !== null || resolved.quantityMilli !== null)) {
       await addItem({
@@ -100,7 +90,7 @@ export function useProductTaps(actions: Actions, catalog: CatalogDisplay, ticket
     return false;
   };
 
-  const addFromDialog = (item: Record<string, unknown>) => {
+  const addFromDialog = (item: OrderedItem) => {
     setDialog(null);
     void addItem(item);
   };

@@ -2,14 +2,6 @@ import { useState } from 'react';
 import type { Actions } from './actions';
 import { money } from './format';
 
-interface TsmAnswer {
-  message: string;
-  closed?: boolean;
-  name?: string;
-  data?: unknown;
-  check?: { totals: { dueMinor: number } } | null;
-}
-
 /** The payment view's wireless-terminal link: send the check to the registers, or take what one paid. */
 export function useRegisterLink(actions: Actions, { fail, onChanged, onClose }: { fail: (message: string) => void; onChanged: () => Promise<void>; onClose: () => void }) {
   const [busy, setBusy] = useState<'send' | 'collect' | null>(null);
@@ -17,7 +9,7 @@ export function useRegisterLink(actions: Actions, { fail, onChanged, onClose }: 
   const send = async () => {
     setBusy('send');
     fail('');
-    const answer = await actions.quiet<TsmAnswer>('counter.tsmSend');
+    const answer = await actions.quiet('counter.tsmSend');
     setBusy(null);
     if (!answer.ok) return fail(answer.message);
     const warnings = Array.isArray(answer.data) ? answer.data.map((w) => (typeof w === 'string' ? w : String((w as { message?: string }).message ?? ''))) : [];
@@ -31,7 +23,7 @@ export function useRegisterLink(actions: Actions, { fail, onChanged, onClose }: 
   const collect = async () => {
     setBusy('collect');
     fail('');
-    const answer = await actions.quiet<TsmAnswer>('counter.tsmCollect');
+    const answer = await actions.quiet('counter.tsmCollect');
     setBusy(null);
     await onChanged();
     if (!answer.ok) return fail(answer.message);

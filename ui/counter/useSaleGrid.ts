@@ -15,7 +15,7 @@ export function useSaleGrid(actions: Actions, betweenSales: boolean) {
   useEffect(() => {
     if (!betweenSales) return;
     let live = true;
-    void actions.read<{ productIds: string[] }>('counter.topProducts').then((answer) => {
+    void actions.read('counter.topProducts').then((answer) => {
       if (live && answer.ok) setTopIds(answer.productIds);
     });
     return () => {

@@ -96,7 +96,9 @@ export async function startDevice(root, args = []) {
     XDG_RUNTIME_DIR: path.join(root, 'runtime'),
   };
   for (const folder of Object.values(folders)) await mkdir(folder, { recursive: true, mode: 0o700 });
-  return startProcess(binary, ['--child', '--serve', '127.0.0.1:0', ...args], folders, (seen) => {
+  // Every answer and push is checked against the screen API's description; one that departs fails.
+  const env = { ...folders, KUVEL_CHECK_ANSWERS: '1' };
+  return startProcess(binary, ['--child', '--serve', '127.0.0.1:0', ...args], env, (seen) => {
     const match = /^serving (http:\/\/127\.0\.0\.1:(\d+)\/\?token=(\S+))\r?$/m.exec(seen);
     return match
       ? { url: match[1], port: Number(match[2]), token: decodeURIComponent(match[3]), dataHome: folders.XDG_DATA_HOME }
