@@ -1,6 +1,7 @@
 #include "devhub/hub_server.h"
 
 #include "devhub/answers.h"
+#include "devhub/catalog_layout.h"
 #include "devhub/demo_catalog.h"
 #include "devhub/store_services.h"
 
@@ -44,8 +45,10 @@ HubServer::HubServer(boost::asio::io_context& io, HubStore& store, const Clock& 
     : store_(store), clock_(clock), io_(io), settings_(std::move(settings)),
       server_(io, [this](ServerRequest request, HttpServer::Respond respond) { handle(std::move(request), std::move(respond)); },
               [this](const ServerRequest& request) { return upgrade(request); }) {
-  if (!store_.catalogPackage()) store_.setCatalogPackage(demoCatalogPackage(settings_.storeId));
+  const bool firstStart = !store_.catalogPackage();
+  if (firstStart) store_.setCatalogPackage(demoCatalogPackage(settings_.storeId));
   areas_ = storeServices(store_, clock_, settings_);
+  publishStoreLayout(store_, settings_.storeName, firstStart);
 }
 
 unsigned short HubServer::listen(const std::string& address, unsigned short port) {
@@ -140,6 +143,8 @@ ServerResponse HubServer::answer(const ServerRequest& request) {
     if (auto answered = area->answer(*device, request, body)) {
       // A store service may place events of its own (a delivery platform's order): they go live too.
       for (const auto& event : store_.eventsAfter(placedBefore, std::numeric_limits<std::int64_t>::max())) publish(event.storeSeq, event.json);
+      // A changed floor plan or printing setup reaches the devices with the next catalogue.
+      if (request.method == "POST" && (path.starts_with("/v1/floor") || path.starts_with("/v1/printing"))) publishStoreLayout(store_, settings_.storeName);
       return std::move(*answered);
     }
   }

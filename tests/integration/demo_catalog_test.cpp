@@ -13,6 +13,8 @@
 #include "support/devhub_fixture.h"
 #include "support/map_host.h"
 
+#include <boost/json/parse.hpp>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -52,7 +54,12 @@ TEST(DemoCatalog, IsThePackageTheHubHandsADevice) {
   const auto package = pos.signedCall("GET", "/v1/catalog");
   const std::string body(package.at("body").as_string());
   EXPECT_EQ(package.at("contentHash").as_string(), sha256Hex(body));
-  EXPECT_EQ(body, demoCatalogBody(devhub::HubSettings{}.storeId));
+  auto handed = boost::json::parse(body).as_object();
+  EXPECT_TRUE(handed.at("floorPlan").is_array()) << "the hub lays the store's floor plan and printing setup over it";
+  EXPECT_EQ(handed.at("printing").at("storeName"), "Kuvel Demo Kafe");
+  handed["floorPlan"] = nullptr;
+  handed["printing"] = nullptr;
+  EXPECT_EQ(boost::json::value(handed), boost::json::parse(demoCatalogBody(devhub::HubSettings{}.storeId)));
   EXPECT_EQ(pos.signedCall("GET", "/v1/catalog?have=" + sha256Hex(body)), boost::json::value({{"upToDate", true}}));
 
   test::MapHost host;

@@ -1,5 +1,8 @@
 // The development hub's store services over real signed HTTP: floor plan, customers, cash shifts,
 // vouchers, customer accounts and fiscal departments, each with its demo contents and refusals.
+#include "catalog/catalog.h"
+#include "catalog/catalog_write.h"
+#include "printing/store_printing.h"
 #include "support/devhub_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,38 @@ TEST_F(StoreServices, FloorPlanHasTheDemoAreasAndTakesRunsOfTables) {
   expectRefused("/v1/floor/tables", {{"areaId", garden}, {"prefix", "B"}, {"from", 1}, {"count", 0}}, "Masa sayısı 1–100 olmalı", "/v1/floor");
   expectRefused("/v1/floor/area", {{"name", " "}}, "Bölüm adı 1–40 karakter olmalı", "/v1/floor");
   expectRefused("/v1/floor/table", {{"areaId", garden}, {"name", "X"}, {"seats", "4"}}, "Kişi sayısı 1–50 olmalı", "/v1/floor");
+}
+
+TEST_F(StoreServices, TheCatalogueCarriesTheFloorPlanAndPrintingSetupAndFollowsTheirChanges) {
+  auto catalogue = [&] {
+    const auto package = get("/v1/catalog");
+    auto read = readCatalog(std::string(package.at("body").as_string()));
+    EXPECT_NE(read, nullptr);
+    return std::make_pair(package.at("version").as_int64(), read);
+  };
+  const auto [version, first] = catalogue();
+  ASSERT_TRUE(first->floorPlan.is_array());
+  ASSERT_EQ(first->floorPlan.as_array().size(), 2u);
+  EXPECT_EQ(first->floorPlan.at(0).at("name"), "Salon");
+  EXPECT_EQ(first->floorPlan.at(0).at("tables").as_array().size(), 8u);
+  const auto slips = printing::readStorePrinting(catalogJson(*first)); // as a device's slips read it
+  EXPECT_EQ(slips.storeName, "Kuvel Demo Kafe");
+  const std::string tableId(first->floorPlan.at(0).at("tables").at(0).at("id").as_string());
+  EXPECT_EQ(slips.tableNames.at(tableId), "Masa 1");
+  EXPECT_EQ(catalogue().first, version) << "nothing changed, nothing published";
+
+  const std::string garden(first->floorPlan.at(1).at("id").as_string());
+  post("/v1/floor/tables", {{"areaId", garden}, {"prefix", "B"}, {"from", 10}, {"count", 1}});
+  int status = 0;
+  post("/v1/printing/station", {{"name", "Soğuk Mutfak"}, {"stationType", "PREP"}, {"routeIds", json::array()}, {"outputMode", "PRINTER"}, {"readyOnPrint", false}}, &status);
+  ASSERT_EQ(status, 200);
+  const auto [later, changed] = catalogue();
+  EXPECT_EQ(later, version + 2) << "each change is published under the next version";
+  EXPECT_EQ(changed->floorPlan.at(1).at("tables").as_array().size(), 5u);
+  bool printerOnly = false;
+  for (const auto& station : changed->printing.at("stations").as_array())
+    if (station.at("name") == "Soğuk Mutfak") printerOnly = station.at("screen") == json::value(false);
+  EXPECT_TRUE(printerOnly) << json::serialize(changed->printing);
 }
 
 TEST_F(StoreServices, CustomersAreFoundByAnyOfTheirPhonesOrByNameAndSavedWithinTheirLimits) {
