@@ -52,10 +52,10 @@ TEST(CrashSafety, EverySaleReportedDoneReachesTheHubExactlyOnce) {
     // been killed 30 times; then it may finish.
     const int killAfter = kills < 30 ? std::uniform_int_distribution<int>(0, 24)(random) : -1;
     for (int lines = 0;; ++lines) {
+      // Reports the device wrote before the kill and the test had not read yet still count.
       if (lines == killAfter) {
         device.kill();
         ++kills;
-        break;
       }
       const auto line = device.readLine();
       if (!line) break;
