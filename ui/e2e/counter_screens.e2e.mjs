@@ -174,15 +174,15 @@ for (const size of SIZES) {
     });
 
     test('with 30 lines the total, "Öde", the last line and a line\'s sheet are in view', { timeout: 180_000 }, async () => {
-      await chip('Kahvaltı').click();
+      await chip('Soğuk İçecekler').click();
       for (let n = 1; n <= 30; n += 1) {
-        await tile('Simit').click();
+        await tile('Ayran').click();
         await page.waitForFunction((count) => document.querySelectorAll('.c-ticket .c-line').length === count, n, { timeout: WAIT_MS });
       }
       const rows = page.locator('.c-ticket .c-line');
       assert.ok(await inView(rows.last()), 'the last added line is in view');
       assert.ok(await inView(page.getByTestId('due')), 'the total is in view');
-      assert.ok(await inView(page.getByRole('button', { name: 'Öde 750,00 ₺' })), '"Öde" is in view');
+      assert.ok(await inView(page.getByRole('button', { name: 'Öde 1.200,00 ₺' })), '"Öde" is in view');
       assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), 0, 'the page itself does not scroll');
 
       await rows.last().click();
@@ -193,7 +193,7 @@ for (const size of SIZES) {
       await rows.first().click();
       await page.waitForFunction(() => document.querySelector('.c-line-on') === document.querySelector('.c-ticket .c-line'), null, { timeout: WAIT_MS });
       assert.ok(await inView(opened.getByRole('button', { name: 'İptal' })), 'the first line\'s sheet is on the screen');
-      assert.ok(await inView(page.getByRole('button', { name: 'Öde 750,00 ₺' })), '"Öde" stays in view');
+      assert.ok(await inView(page.getByRole('button', { name: 'Öde 1.200,00 ₺' })), '"Öde" stays in view');
       await opened.getByRole('button', { name: 'Kapat' }).click();
       await noCheck();
     });
