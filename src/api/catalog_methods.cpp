@@ -5,6 +5,7 @@
 #include "catalog/notes.h"
 #include "catalog/prices.h"
 #include "catalog/settings.h"
+#include "catalog/store_layout.h"
 
 namespace json = boost::json;
 
@@ -62,8 +63,10 @@ struct CatalogDisplay {
   std::map<std::string, OptionGroupView, std::less<>> optionGroups;
   std::map<std::string, std::vector<NoteChoices>, std::less<>> notes; // by product id
   std::string hubUrl;                                                 // the base of picture paths
+  bool hasFloorPlan = false;                                          // the store has tables to serve
+  bool hasPrintingStations = false;                                   // some kitchen station prints without a screen
 };
-KUVEL_RECORD(CatalogDisplay, (version, categories, products, optionGroups, notes, hubUrl))
+KUVEL_RECORD(CatalogDisplay, (version, categories, products, optionGroups, notes, hubUrl, hasFloorPlan, hasPrintingStations))
 
 struct SoldOut {
   boost::json::array soldOut; // the latest availability entries
@@ -86,7 +89,8 @@ std::map<std::string, std::vector<NoteChoices>, std::less<>> notesByProduct(cons
 
 // What the sale screen draws from: the categories this device shows now, every product with its
 // price of one piece (or kilogram) on this device now and whether it can be ordered, the option
-// groups by identifier with each option's price, and the base address of picture paths.
+// groups by identifier with each option's price, the base address of picture paths, and whether the
+// store's layout calls for the tables and kitchen-orders sections.
 CatalogDisplay display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
   const auto now = runtime.clock().now();
   const auto channel = runtime.isCounter() ? Channel::POS : Channel::WAITER;
@@ -95,7 +99,8 @@ CatalogDisplay display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
   const auto entries = entriesOf(runtime.soldOut());
   const auto available = availability(entries, runtime.clock());
 
-  CatalogDisplay shown{catalog.version, visibleCategories(catalog, channel, now), {}, {}, notesByProduct(catalog), runtime.hubUrl()};
+  CatalogDisplay shown{catalog.version, visibleCategories(catalog, channel, now), {}, {}, notesByProduct(catalog), runtime.hubUrl(),
+                       hasFloorPlan(catalog), hasPrinterOnlyStation(catalog)};
   for (const auto& [id, product] : catalog.products) shown.products.push_back({product, price(ItemType::PRODUCT, id), isOrderable(catalog, id, available)});
   for (const auto& [id, group] : catalog.modifierGroups) {
     OptionGroupView view{group.id, group.code, group.name, group.minSelect, group.maxSelect, group.freeSelectCount, group.maxQuantityPerOption, {}};

@@ -143,6 +143,8 @@ export interface CatalogDisplay {
   optionGroups: Record<string, OptionGroupView>;
   notes: Record<string, NoteChoices[]>;
   hubUrl: string;
+  hasFloorPlan: boolean;
+  hasPrintingStations: boolean;
 }
 
 export interface Category {

@@ -102,9 +102,8 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
 
   const permissions = data.staff.permissions;
   const shown = visibleSections({
-    // The core sends no floor plan or printing stations yet: these sections stay hidden until it does.
-    hasFloorPlan: false,
-    hasPrintingStations: false,
+    hasFloorPlan: data.catalog?.hasFloorPlan ?? false,
+    hasPrintingStations: data.catalog?.hasPrintingStations ?? false,
     hidden: data.config.hiddenSections ?? [],
     may: (permission) => !data.staff.enabled || permissions.includes(permission),
   });

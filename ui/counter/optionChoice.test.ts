@@ -22,6 +22,8 @@ const product = (id: string, groups: string[], patch: Partial<ProductView> = {})
 const catalog: CatalogDisplay = {
   version: 1,
   hubUrl: '',
+  hasFloorPlan: false,
+  hasPrintingStations: false,
   notes: {},
   categories: [],
   products: [

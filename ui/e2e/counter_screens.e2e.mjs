@@ -278,7 +278,7 @@ for (const size of SIZES) {
       const tabs = await bar.locator(':scope > button').allTextContents();
       const more = bar.getByRole('button', { name: 'Diğer ▾' });
       const under = (await more.count()) > 0 ? (await more.click(), await page.getByRole('menu', { name: 'Diğer bölümler' }).getByRole('menuitem').allTextContents()) : [];
-      assert.deepEqual([...tabs, ...under], ['Satış', 'Paket servis', 'Platformlar', 'İade', 'Cari', 'Vardiya', 'Raporlar', 'Ayarlar']);
+      assert.deepEqual([...tabs, ...under], ['Satış', 'Masalar', 'Paket servis', 'Platformlar', 'İade', 'Cari', 'Vardiya', 'Raporlar', 'Ayarlar']);
       if (under.length > 0) {
         await page.getByLabel('Ürün ara').click(); // a tap elsewhere closes the menu
         await page.getByRole('menu').waitFor({ state: 'detached', timeout: WAIT_MS });
