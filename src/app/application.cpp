@@ -3,6 +3,7 @@
 #include "api/screen_api.h"
 #include "api/screen_methods.h"
 #include "app/core_host_port.h"
+#include "app/core_loop.h"
 #include "app/single_instance.h"
 #include "base/asio_scheduler.h"
 #include "base/http_client.h"
@@ -74,7 +75,7 @@ std::optional<ServeAddress> serveAddress(const std::vector<std::string>& args) {
 // The core thread: one io_context that runs the whole core until stopped.
 class CoreThread {
 public:
-  CoreThread() : thread_([this] { io_.run(); }) {}
+  CoreThread() : thread_([this] { runCore(io_); }) {}
   ~CoreThread() { stop(); }
   asio::io_context& io() { return io_; }
   void stop() {
