@@ -156,7 +156,14 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   AsioScheduler scheduler(core.io());
   SystemClock clock;
   const std::string cloudUrl = optionValue(args, "--cloud").value_or(runtime::defaultCloudUrl());
-  runtime::Boot boot({hostPort, desktop, store, http, scheduler, clock, data}, autoPair(args, cloudUrl));
+  // PIN checks stretch keys for tens of milliseconds per person: on the worker pool, not the core.
+  const OffCore offCore = [&workers, &core](std::function<void()> work, std::function<void()> done) {
+    workers.post([&core, work = std::move(work), done = std::move(done)]() mutable {
+      work();
+      asio::post(core.io(), std::move(done));
+    });
+  };
+  runtime::Boot boot({hostPort, desktop, store, http, scheduler, clock, data, offCore}, autoPair(args, cloudUrl));
   asio::post(core.io(), [&] {
     api::addScreenMethods(api, {boot, hostPort, desktop, store, {host::kVersion, data.string()}, cloudUrl});
     if (const char* check = std::getenv("KUVEL_CHECK_ANSWERS"); check && std::string_view(check) == "1") api.checkAnswers(true);

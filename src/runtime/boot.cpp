@@ -222,7 +222,7 @@ void Boot::startRuntime(const json::object& pairing, HubRuntime::Parts parts, bo
 void Boot::startSaleRuntime(const json::object& pairing, bool counter) {
   const auto settings = deviceSettingsFrom(pairing);
   SaleRuntimeServices services{services_.http, services_.host, services_.scheduler, services_.clock, services_.store,
-                               services_.dataFolder, callerIdFromEnvironment(), fiscal::directHttp(services_.http)};
+                               services_.dataFolder, callerIdFromEnvironment(), fiscal::directHttp(services_.http), services_.offCore};
   std::unique_ptr<SaleRuntime> runtime =
       counter ? createPosRuntime(std::move(services), settings, numberRangeOf(pairing)) : createWaiterRuntime(std::move(services), settings);
   if (!runtime) return; // the device's screen says it is not configured

@@ -25,7 +25,8 @@ std::optional<std::int64_t> wholeAt(const json::object& record, std::string_view
 
 } // namespace
 
-PinEntry::PinEntry(KeyValueStore& store, std::string key, const Clock& clock) : store_(store), key_(std::move(key)), clock_(clock) {}
+PinEntry::PinEntry(KeyValueStore& store, std::string key, const Clock& clock, OffCore offCore)
+    : store_(store), key_(std::move(key)), clock_(clock), offCore_(std::move(offCore)) {}
 
 std::int64_t PinEntry::nowMillis() const {
   return std::chrono::duration_cast<Millis>(clock_.now().time_since_epoch()).count();
@@ -45,29 +46,65 @@ void PinEntry::write(const Attempts& attempts) {
   store_.set(key_, json::serialize(json::object{{"failed", attempts.failed}, {"lockedUntil", attempts.lockedUntil}}));
 }
 
-PinEntryResult PinEntry::enter(std::string_view pin, std::span<const StaffMember> members,
-                               const std::function<bool(const StaffMember&)>& passes) {
-  if (members.empty()) return {false, {}, PinRefusal::NO_STAFF, "Bu şubede tanımlı personel yok.", {}};
+void PinEntry::enter(std::string pin, std::vector<StaffMember> members, std::function<bool(const StaffMember&)> passes, Done done) {
+  queue_.push_back({std::move(pin), std::move(members), std::move(passes), std::move(done)});
+  next();
+}
 
-  auto attempts = read();
-  const auto now = nowMillis();
-  if (attempts.lockedUntil > now) {
-    const auto seconds = ceilDiv(attempts.lockedUntil - now, 1000);
-    return {false, {}, PinRefusal::LOCKED,
-            "Çok fazla yanlış deneme; " + std::to_string(ceilDiv(seconds, 60)) + " dk sonra tekrar deneyin.", seconds};
+void PinEntry::next() {
+  const std::weak_ptr<bool> alive = alive_;
+  while (!checking_ && !queue_.empty()) {
+    auto job = std::make_shared<Job>(std::move(queue_.front()));
+    queue_.pop_front();
+    if (job->members.empty()) {
+      job->done({false, {}, PinRefusal::NO_STAFF, "Bu şubede tanımlı personel yok.", {}});
+      if (alive.expired()) return;
+      continue;
+    }
+    const auto attempts = read();
+    if (const auto now = nowMillis(); attempts.lockedUntil > now) {
+      const auto seconds = ceilDiv(attempts.lockedUntil - now, 1000);
+      job->done({false, {}, PinRefusal::LOCKED,
+                 "Çok fazla yanlış deneme; " + std::to_string(ceilDiv(seconds, 60)) + " dk sonra tekrar deneyin.", seconds});
+      if (alive.expired()) return;
+      continue;
+    }
+    checking_ = true;
+    std::vector<std::optional<std::string>> hashes;
+    for (const auto& member : job->members) hashes.push_back(member.pinHash);
+    auto match = std::make_shared<std::optional<std::size_t>>();
+    runOffCore(
+        offCore_,
+        [match, pin = job->pin, hashes = std::move(hashes)] {
+          for (std::size_t i = 0; i < hashes.size(); ++i) {
+            if (hashes[i] && pinMatches(pin, *hashes[i])) {
+              *match = i;
+              return;
+            }
+          }
+        },
+        [this, alive, job, match] {
+          if (alive.expired()) return;
+          checking_ = false;
+          job->done(settle(*job, *match));
+          if (!alive.expired()) next();
+        });
+    if (alive.expired()) return;
   }
+}
 
-  for (const auto& member : members) {
-    if (!member.pinHash || !pinMatches(pin, *member.pinHash)) continue;
-    if (passes(member)) {
+PinEntryResult PinEntry::settle(const Job& job, std::optional<std::size_t> match) {
+  if (match) {
+    const auto& member = job.members[*match];
+    if (job.passes(member)) {
       write({});
       return {true, member, {}, {}, {}};
     }
-    break; // the PIN belongs to someone who may not do this: a wrong entry
+    // the PIN belongs to someone who may not do this: a wrong entry
   }
-
+  auto attempts = read();
   if (++attempts.failed >= wrongEntriesToLock) {
-    write({0, now + lockMillis});
+    write({0, nowMillis() + lockMillis});
     return {false, {}, PinRefusal::WRONG, "Çok fazla yanlış deneme; 5 dk kilitlendi.", {}};
   }
   write(attempts);
