@@ -98,9 +98,9 @@ private:
 int runApplication(const std::vector<std::string>& args, const std::string& executable) {
   const auto serve = serveAddress(args);
 
+  HandOverSlot handOver; // outlives the guard whose thread calls it
   SingleInstance instance(SingleInstance::runtimeFolderFromEnvironment());
-  std::function<void()> handOver = [] {};
-  if (!instance.acquire([&handOver] { handOver(); })) {
+  if (!instance.acquire([&handOver] { handOver.arrived(); })) {
     instance.handOver();
     logLine(LogLevel::Info, "another instance is running; handed over to it");
     return 0;
@@ -172,7 +172,12 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
 
   if (window) {
     asio::post(core.io(), [&] { windowConnection = api.connect([&](std::string text) { window->deliver(std::move(text)); }); });
-    handOver = [&] { window->present(); };
+    handOver.receiveWith([&window] { window->present(); });
+    // The guard's thread must be done with the window before it goes.
+    struct StopHandOver {
+      HandOverSlot& slot;
+      ~StopHandOver() { slot.receiveWith({}); }
+    } stopHandOver{handOver};
     try {
       const int code = window->run();
       core.stop();
@@ -190,7 +195,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   signals.async_wait([&](boost::system::error_code ec, int) {
     if (!ec) exitProcess(0);
   });
-  handOver = [] { logLine(LogLevel::Info, "another start handed over; serve mode has no window to show"); };
+  handOver.receiveWith([] { logLine(LogLevel::Info, "another start handed over; serve mode has no window to show"); });
   std::cout << "serving http://" << serve->host << ":" << port << "/?token=" << token << std::endl;
   core.join();
   return serveExitCode;
