@@ -1,5 +1,7 @@
 #include "runtime/boot.h"
 
+#include "runtime/hub_address.h"
+
 #include "base/hub_route.h"
 #include "base/log.h"
 #include "catalog/settings.h"
@@ -150,6 +152,12 @@ void Boot::refreshThenDispatch(std::uint64_t generation, json::object stored) {
 void Boot::dispatch(std::uint64_t generation, json::object pairing) {
   pairing_ = std::move(pairing);
   if (textOr(*pairing_, "hubUrl").empty()) return show(BootScreen::SETTINGS);
+  if (isSecureHubAddress(textOr(*pairing_, "hubUrl"))) {
+    // The cloud (or an older version) gave an address this device cannot reach: say so, and let
+    // the settings mend it.
+    error_ = kSecureHubRefused;
+    return show(BootScreen::START_ERROR);
+  }
   const json::object started = *pairing_;
   watcher_ = std::make_unique<ProfileWatcher>(
       services_.scheduler, activity_,
