@@ -250,7 +250,7 @@ void Boot::startKioskRuntime(const json::object& pairing, const json::object& lo
   KioskOptions options;
   options.printer = localPrinter(localSettings);
   if (const auto* fiscal = localSettings.if_contains("fiscal")) options.deviceFiscal = fiscal::readDeviceFiscal(*fiscal);
-  kiosk_ = std::make_unique<KioskRuntime>(KioskServices{services_.host, services_.store, services_.http, services_.scheduler, services_.clock},
+  kiosk_ = std::make_unique<KioskRuntime>(KioskServices{services_.host, services_.store, services_.http, services_.scheduler, services_.clock, services_.offCore},
                                           std::move(env), std::move(options));
   kiosk_->onLinkStatus([this](const json::object& status) {
     if (onLinkStatus) onLinkStatus(status);

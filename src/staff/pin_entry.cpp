@@ -1,6 +1,5 @@
 #include "staff/pin_entry.h"
 
-#include "staff/pin_hash.h"
 #include "staff/stored_json.h"
 
 #include <boost/json/serialize.hpp>
@@ -26,7 +25,7 @@ std::optional<std::int64_t> wholeAt(const json::object& record, std::string_view
 } // namespace
 
 PinEntry::PinEntry(KeyValueStore& store, std::string key, const Clock& clock, OffCore offCore)
-    : store_(store), key_(std::move(key)), clock_(clock), offCore_(std::move(offCore)) {}
+    : store_(store), key_(std::move(key)), clock_(clock), queue_(std::move(offCore)) {}
 
 std::int64_t PinEntry::nowMillis() const {
   return std::chrono::duration_cast<Millis>(clock_.now().time_since_epoch()).count();
@@ -47,61 +46,35 @@ void PinEntry::write(const Attempts& attempts) {
 }
 
 void PinEntry::enter(std::string pin, std::vector<StaffMember> members, std::function<bool(const StaffMember&)> passes, Done done) {
-  queue_.push_back({std::move(pin), std::move(members), std::move(passes), std::move(done)});
-  next();
+  auto listed = std::make_shared<const std::vector<StaffMember>>(std::move(members));
+  queue_.add(
+      std::move(pin),
+      [this, listed, done]() -> std::optional<PinQueue::Hashes> {
+        if (listed->empty()) {
+          done({false, {}, PinRefusal::NO_STAFF, "Bu şubede tanımlı personel yok.", {}});
+          return std::nullopt;
+        }
+        const auto lockedUntil = read().lockedUntil;
+        if (const auto now = nowMillis(); lockedUntil > now) {
+          const auto seconds = ceilDiv(lockedUntil - now, 1000);
+          done({false, {}, PinRefusal::LOCKED, "Çok fazla yanlış deneme; " + std::to_string(ceilDiv(seconds, 60)) + " dk sonra tekrar deneyin.", seconds});
+          return std::nullopt;
+        }
+        PinQueue::Hashes hashes;
+        for (const auto& member : *listed) hashes.push_back(member.pinHash);
+        return hashes;
+      },
+      [this, listed, passes = std::move(passes), done](std::optional<std::size_t> match) {
+        done(settle(match ? &(*listed)[*match] : nullptr, passes));
+      });
 }
 
-void PinEntry::next() {
-  const std::weak_ptr<bool> alive = alive_;
-  while (!checking_ && !queue_.empty()) {
-    auto job = std::make_shared<Job>(std::move(queue_.front()));
-    queue_.pop_front();
-    if (job->members.empty()) {
-      job->done({false, {}, PinRefusal::NO_STAFF, "Bu şubede tanımlı personel yok.", {}});
-      if (alive.expired()) return;
-      continue;
-    }
-    const auto attempts = read();
-    if (const auto now = nowMillis(); attempts.lockedUntil > now) {
-      const auto seconds = ceilDiv(attempts.lockedUntil - now, 1000);
-      job->done({false, {}, PinRefusal::LOCKED,
-                 "Çok fazla yanlış deneme; " + std::to_string(ceilDiv(seconds, 60)) + " dk sonra tekrar deneyin.", seconds});
-      if (alive.expired()) return;
-      continue;
-    }
-    checking_ = true;
-    std::vector<std::optional<std::string>> hashes;
-    for (const auto& member : job->members) hashes.push_back(member.pinHash);
-    auto match = std::make_shared<std::optional<std::size_t>>();
-    runOffCore(
-        offCore_,
-        [match, pin = job->pin, hashes = std::move(hashes)] {
-          for (std::size_t i = 0; i < hashes.size(); ++i) {
-            if (hashes[i] && pinMatches(pin, *hashes[i])) {
-              *match = i;
-              return;
-            }
-          }
-        },
-        [this, alive, job, match] {
-          if (alive.expired()) return;
-          checking_ = false;
-          job->done(settle(*job, *match));
-          if (!alive.expired()) next();
-        });
-    if (alive.expired()) return;
+PinEntryResult PinEntry::settle(const StaffMember* matched, const std::function<bool(const StaffMember&)>& passes) {
+  if (matched && passes(*matched)) {
+    write({});
+    return {true, *matched, {}, {}, {}};
   }
-}
-
-PinEntryResult PinEntry::settle(const Job& job, std::optional<std::size_t> match) {
-  if (match) {
-    const auto& member = job.members[*match];
-    if (job.passes(member)) {
-      write({});
-      return {true, member, {}, {}, {}};
-    }
-    // the PIN belongs to someone who may not do this: a wrong entry
-  }
+  // No match, or the PIN belongs to someone who may not do this: a wrong entry.
   auto attempts = read();
   if (++attempts.failed >= wrongEntriesToLock) {
     write({0, nowMillis() + lockMillis});

@@ -2,17 +2,14 @@
 // PIN entry on one device, shared by sign-in and approvals: the staff list is searched for the
 // PIN, and wrong entries are counted in an attempt record kept in the key-value store, so a lock
 // survives a restart. Five wrong entries in a row lock entry for five minutes.
-//
-// Each hash costs tens of milliseconds, so the search runs off the core thread. Entries are taken
-// one at a time in the order they came, so answers keep that order and every wrong entry counts
-// before the next is looked at.
+// The search runs off the core thread, one entry at a time in the order they came (PinQueue).
 #include "base/clock.h"
 #include "base/key_value_store.h"
 #include "base/off_core.h"
+#include "staff/pin_queue.h"
 #include "staff/staff_member.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <functional>
 #include <optional>
@@ -46,14 +43,7 @@ public:
   void enter(std::string pin, std::vector<StaffMember> members, std::function<bool(const StaffMember&)> passes, Done done);
 
 private:
-  struct Job {
-    std::string pin;
-    std::vector<StaffMember> members;
-    std::function<bool(const StaffMember&)> passes;
-    Done done;
-  };
-  void next();
-  PinEntryResult settle(const Job& job, std::optional<std::size_t> match);
+  PinEntryResult settle(const StaffMember* matched, const std::function<bool(const StaffMember&)>& passes);
   struct Attempts {
     std::int64_t failed = 0;
     std::int64_t lockedUntil = 0;
@@ -65,10 +55,7 @@ private:
   KeyValueStore& store_;
   std::string key_;
   const Clock& clock_;
-  OffCore offCore_;
-  std::deque<Job> queue_;
-  bool checking_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  PinQueue queue_;
 };
 
 } // namespace kuvel::staff
