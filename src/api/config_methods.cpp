@@ -89,10 +89,10 @@ void addConfigMethods(ScreenApi& api, runtime::Boot& boot) {
   api.method<Approving, Outcome<Empty>>("counter.openDrawer", [&boot](const Approving& asked, Answer<Outcome<Empty>> answer) {
     withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       // The till holds money: opening it outside a sale is someone's action, on the record.
-      const auto approvedBy = guarded(runtime, answer, "payment.collect", asked.approvingPin);
-      if (!approvedBy) return;
-      logStaffAction(runtime, "Çekmece açıldı", *approvedBy);
-      runtime.openDrawer([answer](bool opened) { opened ? answer(Empty{}) : answer(refusal("Çekmece açılamadı.")); });
+      guarded(runtime, answer, "payment.collect", asked.approvingPin, [&runtime, answer](std::optional<std::string> approvedBy) {
+        logStaffAction(runtime, "Çekmece açıldı", approvedBy);
+        runtime.openDrawer([answer](bool opened) { opened ? answer(Empty{}) : answer(refusal("Çekmece açılamadı.")); });
+      });
     });
   });
   api.method<Empty, Outcome<FiscalBadge>>("fiscal.badge", [&boot](const Empty&, Answer<Outcome<FiscalBadge>> answer) {

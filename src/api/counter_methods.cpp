@@ -79,16 +79,6 @@ void act(const Reply& reply, runtime::SaleRuntime& runtime, const std::function<
   }
 }
 
-std::optional<std::optional<std::string>> guarded(runtime::SaleRuntime& runtime, const Reply& reply, std::string_view permission,
-                                                  const json::object& params, std::optional<staff::DiscountAmounts> amounts) {
-  auto decided = guard(runtime, permission, textParam(params, "approvingPin"), amounts);
-  if (auto* refused = std::get_if<Refusal>(&decided)) {
-    reply.result(record_json::write(Outcome<Empty>(*refused)));
-    return std::nullopt;
-  }
-  return std::get<0>(decided);
-}
-
 Refusal noCheck() { return refusalWithCode("NO_CHECK", "Açık adisyon yok."); }
 
 Nullable<domain::Check> checkNow(runtime::SaleRuntime& runtime) {
@@ -108,11 +98,13 @@ void act(const Answer<CheckOutcome>& answer, runtime::SaleRuntime& runtime, cons
   }
 }
 
-std::variant<std::optional<std::string>, Refusal> guard(runtime::SaleRuntime& runtime, std::string_view permission, const std::optional<std::string>& approvingPin,
-                                                        std::optional<staff::DiscountAmounts> amounts) {
-  const auto result = runtime.staff().guard(permission, amounts, approvingPin ? std::optional<std::string_view>(*approvingPin) : std::nullopt);
-  if (result.ok) return result.approvedBy;
-  return Refusal{result.message, std::nullopt, result.needsApproval, result.retryAfterSeconds};
+void guard(runtime::SaleRuntime& runtime, std::string_view permission, const std::optional<std::string>& approvingPin,
+           std::optional<staff::DiscountAmounts> amounts, std::function<void(Guarded)> then) {
+  runtime.staff().guard(permission, amounts, approvingPin ? std::optional<std::string_view>(*approvingPin) : std::nullopt,
+                        [then = std::move(then)](staff::GuardResult result) {
+                          if (result.ok) return then(std::move(result.approvedBy));
+                          then(Refusal{result.message, std::nullopt, result.needsApproval, result.retryAfterSeconds});
+                        });
 }
 
 void logStaffAction(runtime::SaleRuntime& runtime, std::string_view action, const std::optional<std::string>& approvedBy) {

@@ -50,9 +50,6 @@ template <class E> std::optional<E> enumParam(const boost::json::object& params,
 boost::json::value currentCheck(runtime::SaleRuntime& runtime);
 boost::json::object withCheck(runtime::SaleRuntime& runtime);
 void act(const Reply& reply, runtime::SaleRuntime& runtime, const std::function<void()>& action);
-std::optional<std::optional<std::string>> guarded(runtime::SaleRuntime& runtime, const Reply& reply, std::string_view permission,
-                                                  const boost::json::object& params,
-                                                  std::optional<staff::DiscountAmounts> amounts = std::nullopt);
 
 // Runs `method` with the sale runtime, or answers that this device has none.
 template <class R, class F> void withRuntime(runtime::Boot& boot, const Answer<Outcome<R>>& answer, F&& method) {
@@ -68,21 +65,21 @@ CheckAnswer checkAnswer(runtime::SaleRuntime& runtime);
 // and message.
 void act(const Answer<CheckOutcome>& answer, runtime::SaleRuntime& runtime, const std::function<void()>& action);
 
-// The guard of a sensitive action: answers the approver's identifier (or none when the person may
-// act alone), or gives nothing back and the refusal to answer the screen with.
-std::variant<std::optional<std::string>, Refusal> guard(runtime::SaleRuntime& runtime, std::string_view permission, const std::optional<std::string>& approvingPin,
-                                                        std::optional<staff::DiscountAmounts> amounts = std::nullopt);
+// The guard of a sensitive action: `then` gets the approver's identifier (or none when the person
+// may act alone), or the refusal to answer the screen with. With an approving PIN it is called
+// later, once the PIN has been checked off the core thread, and only while the runtime lives.
+using Guarded = std::variant<std::optional<std::string>, Refusal>;
+void guard(runtime::SaleRuntime& runtime, std::string_view permission, const std::optional<std::string>& approvingPin,
+           std::optional<staff::DiscountAmounts> amounts, std::function<void(Guarded)> then);
 
-template <class R>
-std::optional<std::optional<std::string>> guarded(runtime::SaleRuntime& runtime, const Answer<Outcome<R>>& answer, std::string_view permission,
-                                                  const std::optional<std::string>& approvingPin,
-                                                  std::optional<staff::DiscountAmounts> amounts = std::nullopt) {
-  auto decided = guard(runtime, permission, approvingPin, amounts);
-  if (auto* refused = std::get_if<Refusal>(&decided)) {
-    answer(*refused);
-    return std::nullopt;
-  }
-  return std::get<0>(decided);
+// Runs `then` (approvedBy) when the guard lets the action through, else answers its refusal.
+template <class R, class Then>
+void guarded(runtime::SaleRuntime& runtime, const Answer<Outcome<R>>& answer, std::string_view permission,
+             const std::optional<std::string>& approvingPin, Then then, std::optional<staff::DiscountAmounts> amounts = std::nullopt) {
+  guard(runtime, permission, approvingPin, amounts, [answer, then = std::move(then)](Guarded decided) mutable {
+    if (auto* refused = std::get_if<Refusal>(&decided)) return answer(*refused);
+    then(std::move(std::get<0>(decided)));
+  });
 }
 
 // Writes a guarded action to the device log: who did it and who approved it.

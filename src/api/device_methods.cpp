@@ -117,6 +117,7 @@ void addSettingsMethods(ScreenApi& api, runtime::Boot& boot, KeyValueStore& stor
     const auto paired = boot.activation().pairing();
     std::optional<std::string> hubUrl;
     if (paired) {
+      if (runtime::isSecureHubAddress(edit.hubUrl.value_or(""))) return answer(Done::refused(runtime::kSecureHubRefused));
       hubUrl = runtime::hubAddressFromInput(edit.hubUrl.value_or(""));
       if (!hubUrl) return answer(Done::refused("Hub adresi geçersiz; örnek: http://192.168.1.10:8787"));
     }

@@ -555,18 +555,19 @@ void KioskMethods::addStaffMethods() {
     k.signIn().refresh(access);
   });
   kiosk<KioskPin, Outcome<SignedInPerson>>("kiosk.signIn", [this](KioskRuntime& k, const KioskPin& entry, const Answer<Outcome<SignedInPerson>>& answer) {
-    const auto checked = k.signIn().check(entry.pin);
-    if (!checked.ok) {
-      switch (checked.reason.value_or(staff::KioskRefusal::WRONG)) {
-      case staff::KioskRefusal::LOCKED:
-        return answer(refusal("Çok fazla hatalı deneme. " + std::to_string(k.signIn().lockedSeconds()) + " sn bekleyin."));
-      case staff::KioskRefusal::NOT_ALLOWED: return answer(refusal("Bu PIN ile kiosk menüsüne girilemez: kasiyer ya da müdür PIN'i gerekir."));
-      case staff::KioskRefusal::WRONG: return answer(refusal("PIN hatalı"));
+    k.signIn().check(entry.pin, [this, &k, answer](const staff::KioskCheckResult& checked) {
+      if (!checked.ok) {
+        switch (checked.reason.value_or(staff::KioskRefusal::WRONG)) {
+        case staff::KioskRefusal::LOCKED:
+          return answer(refusal("Çok fazla hatalı deneme. " + std::to_string(k.signIn().lockedSeconds()) + " sn bekleyin."));
+        case staff::KioskRefusal::NOT_ALLOWED: return answer(refusal("Bu PIN ile kiosk menüsüne girilemez: kasiyer ya da müdür PIN'i gerekir."));
+        case staff::KioskRefusal::WRONG: return answer(refusal("PIN hatalı"));
+        }
       }
-    }
-    state_->person = checked.person;
-    k.log(LogLevel::Info, "Personel menüsü açıldı: " + personText(*checked.person));
-    answer(SignedInPerson{personView(*checked.person)});
+      state_->person = checked.person;
+      k.log(LogLevel::Info, "Personel menüsü açıldı: " + personText(*checked.person));
+      answer(SignedInPerson{personView(*checked.person)});
+    });
   });
   kiosk<Empty, Outcome<Empty>>("kiosk.signOut", [this](KioskRuntime&, const Empty&, const Answer<Outcome<Empty>>& answer) {
     state_->person.reset();

@@ -1,5 +1,7 @@
 #include "api/pairing_methods.h"
 
+#include "runtime/hub_address.h"
+
 #include "runtime/boot.h"
 
 #include <memory>
@@ -31,6 +33,7 @@ void addPairingMethods(ScreenApi& api, runtime::Boot& boot, std::string cloudUrl
       return answer(Done::refused("Eşleştirme kodu, cihaz adı ve bulut adresi gerekli."));
     }
     if (boot.pairing()) return answer(Done::refused("Bu cihaz zaten eşleşmiş; önce eşleşmeyi kaldırın."));
+    if (runtime::isSecureHubAddress(asked.hubUrl.value_or(""))) return answer(Done::refused(runtime::kSecureHubRefused));
     if (*pairing) return answer(Done::refused("Eşleştirme sürüyor; lütfen bekleyin."));
     *pairing = true;
     boot.activation().activateDevice(asked.cloudUrl, asked.code, asked.name, asked.hubUrl.value_or(""), [&boot, pairing, answer](sync::ActivationResult result) {

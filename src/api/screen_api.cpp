@@ -4,10 +4,40 @@
 #include "base/log.h"
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include <algorithm>
 
 namespace kuvel::api {
+namespace {
+
+const ApiError kInternal{"INTERNAL", "beklenmeyen bir hata oluştu"};
+
+std::string requestName(const std::string& method, const boost::json::value& id) {
+  return "method " + method + " (request " + boost::json::serialize(id) + ")";
+}
+
+} // namespace
+
+void Reply::result(const boost::json::value& value) const { answer(resultText(state_->id, value)); }
+
+void Reply::error(const ApiError& error) const { answer(errorText(state_->id, error)); }
+
+void Reply::answer(std::string text) const {
+  if (state_->answered) return;
+  state_->answered = true;
+  state_->send(std::move(text));
+}
+
+Reply::State::~State() {
+  if (answered || !send || std::uncaught_exceptions() <= exceptionsAtStart) return;
+  try {
+    logLine(LogLevel::Error, requestName(method, id) + " ended without an answer; answered INTERNAL");
+    send(errorText(id, kInternal));
+  } catch (...) {
+    // Nothing more can be told from a destructor.
+  }
+}
 
 void ScreenApi::add(std::string name, Method method) {
   described_.erase(name);
@@ -42,13 +72,15 @@ void ScreenApi::receive(ConnectionId from, std::string_view text) {
   auto connection = connections_.find(from);
   if (connection == connections_.end()) return;
   // Answers go to the connection as long as it lives, even when a method answers later.
-  Send deliver = [this, from](std::string answer) {
+  Send deliver = [this, alive = std::weak_ptr<bool>(alive_), from](std::string answer) {
+    if (alive.expired()) return;
     if (auto it = connections_.find(from); it != connections_.end()) it->second(std::move(answer));
   };
   auto parsed = parseRequest(text);
   if (auto* bad = std::get_if<Malformed>(&parsed)) return deliver(errorText(bad->id, bad->error));
   auto& request = std::get<Request>(parsed);
-  Send send = [this, deliver, id = request.id](std::string answer) {
+  Send send = [this, alive = std::weak_ptr<bool>(alive_), deliver, id = request.id](std::string answer) {
+    if (alive.expired()) return;
     if (!afterWrites_) return deliver(std::move(answer));
     afterWrites_([deliver, id, answer = std::move(answer)](const std::string& error) {
       if (error.empty()) return deliver(answer);
@@ -64,15 +96,22 @@ void ScreenApi::receive(ConnectionId from, std::string_view text) {
       const auto problem = given ? shapeProblem(*result, *given) : std::nullopt;
       if (!problem) return send(std::move(answer));
       logLine(LogLevel::Error, "the answer of " + name + " does not match its description: " + *problem);
-      send(errorText(id, {"INTERNAL", "beklenmeyen bir hata oluştu"}));
+      send(errorText(id, kInternal));
     };
   }
+  const Reply reply(send, request.id, request.method);
   try {
-    method->second(request.params.get_object(), Reply(send, request.id));
+    method->second(request.params.get_object(), reply);
   } catch (const std::exception& e) {
-    logLine(LogLevel::Error, "method " + request.method + " failed: " + e.what());
-    send(errorText(request.id, {"INTERNAL", "beklenmeyen bir hata oluştu"}));
+    failed(reply, requestName(request.method, request.id), e.what());
+  } catch (...) {
+    failed(reply, requestName(request.method, request.id), "an exception of unknown type");
   }
+}
+
+void ScreenApi::failed(const Reply& reply, const std::string& request, const std::string& what) {
+  logLine(LogLevel::Error, request + " failed: " + what + (reply.answered() ? " (after it had answered)" : ""));
+  reply.error(kInternal);
 }
 
 void ScreenApi::push(std::string_view topic, const boost::json::value& data) {

@@ -11,23 +11,42 @@
 #include "api/type_description.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kuvel::api {
 
 // How a method answers, exactly once: a result, or an error with a code and a Turkish message.
+// Copies share one answer; later answers are ignored. When the last copy is destroyed unanswered by
+// an exception on its way out (the handler failed on a later turn of the core), the screen is
+// answered INTERNAL instead of waiting for ever.
 class Reply {
 public:
-  explicit Reply(std::function<void(std::string)> send, boost::json::value id) : send_(std::move(send)), id_(std::move(id)) {}
-  void result(const boost::json::value& value) const { send_(resultText(id_, value)); }
-  void error(const ApiError& error) const { send_(errorText(id_, error)); }
+  Reply(std::function<void(std::string)> send, boost::json::value id, std::string method = {})
+      : state_(std::make_shared<State>(std::move(send), std::move(id), std::move(method))) {}
+  void result(const boost::json::value& value) const;
+  void error(const ApiError& error) const;
+  bool answered() const { return state_->answered; }
 
 private:
-  std::function<void(std::string)> send_;
-  boost::json::value id_;
+  struct State {
+    State(std::function<void(std::string)> s, boost::json::value i, std::string m)
+        : send(std::move(s)), id(std::move(i)), method(std::move(m)), exceptionsAtStart(std::uncaught_exceptions()) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
+    std::function<void(std::string)> send;
+    boost::json::value id;
+    std::string method;
+    bool answered = false;
+    int exceptionsAtStart;
+  };
+  void answer(std::string text) const;
+  std::shared_ptr<State> state_;
 };
 
 // The answer of a described method: called with its result record, or `error`.
@@ -95,7 +114,8 @@ public:
   void disconnect(ConnectionId id);
 
   // One message from a connection. Malformed messages and unknown methods get an error answer;
-  // a method that throws answers INTERNAL.
+  // a method that throws answers INTERNAL (unless it answered before), and the error is logged
+  // with the method's name and the request's id.
   void receive(ConnectionId from, std::string_view text);
 
   void push(std::string_view topic, const boost::json::value& data);
@@ -113,6 +133,7 @@ public:
 private:
   void describe(const std::string& name, const TypeDesc* params, const TypeDesc* result);
   void describeTopic(const std::string& name, const TypeDesc* data);
+  static void failed(const Reply& reply, const std::string& request, const std::string& what);
 
   std::map<std::string, Method, std::less<>> methods_;
   std::map<std::string, MethodDescription, std::less<>> described_;
@@ -121,6 +142,7 @@ private:
   AfterWrites afterWrites_;
   ConnectionId nextConnection_ = 1;
   bool checkAnswers_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // answers left behind go nowhere once it is gone
 };
 
 } // namespace kuvel::api

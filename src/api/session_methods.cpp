@@ -217,13 +217,11 @@ void addLines(ScreenApi& api, runtime::Boot& boot) {
   });
   api.method<LineVoid, CheckOutcome>("session.voidLine", [&boot](const LineVoid& asked, Answer<CheckOutcome> answer) {
     withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
-      std::optional<std::string> approvedBy;
-      if (runtime.session().lineSent(asked.lineId)) {
-        const auto guard = guarded(runtime, answer, "sale.void_sent_line", asked.approvingPin);
-        if (!guard) return;
-        approvedBy = *guard;
-      }
-      act(answer, runtime, [&] { runtime.session().voidLine(asked.lineId, asked.reasonCode.value_or("OTHER"), approvedBy); });
+      auto voidLine = [&runtime, answer, asked](std::optional<std::string> approvedBy) {
+        act(answer, runtime, [&] { runtime.session().voidLine(asked.lineId, asked.reasonCode.value_or("OTHER"), approvedBy); });
+      };
+      if (!runtime.session().lineSent(asked.lineId)) return voidLine(std::nullopt);
+      guarded(runtime, answer, "sale.void_sent_line", asked.approvingPin, voidLine);
     });
   });
   api.method<LineSplit, Outcome<LineAnswer>>("session.splitLine", [&boot](const LineSplit& asked, Answer<Outcome<LineAnswer>> answer) {
@@ -241,9 +239,13 @@ void addLines(ScreenApi& api, runtime::Boot& boot) {
     withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       const auto request = discountOf(asked);
       refusing(answer, [&] {
-        const auto guard = guarded(runtime, answer, "sale.discount", asked.approvingPin, discountAmounts(runtime.session(), request));
-        if (!guard) return;
-        act(answer, runtime, [&] { runtime.session().applyDiscount(request, asked.reasonCode.value_or("OTHER"), *guard); });
+        const auto amounts = discountAmounts(runtime.session(), request);
+        guarded(
+            runtime, answer, "sale.discount", asked.approvingPin,
+            [&runtime, answer, request, reason = asked.reasonCode.value_or("OTHER")](std::optional<std::string> approvedBy) {
+              act(answer, runtime, [&] { runtime.session().applyDiscount(request, reason, approvedBy); });
+            },
+            amounts);
       });
     });
   });
@@ -254,13 +256,11 @@ void addLines(ScreenApi& api, runtime::Boot& boot) {
       const bool sent = check && std::any_of(check->lines.begin(), check->lines.end(), [](const domain::CheckLine& line) {
         return line.status == LineStatus::ACTIVE && line.roundId;
       });
-      std::optional<std::string> approvedBy;
-      if (sent) {
-        const auto guard = guarded(runtime, answer, "sale.void_check", asked.approvingPin);
-        if (!guard) return;
-        approvedBy = *guard;
-      }
-      act(answer, runtime, [&] { runtime.session().voidCheck(asked.reasonCode.value_or("OTHER"), approvedBy); });
+      auto voidCheck = [&runtime, answer, reason = asked.reasonCode.value_or("OTHER")](std::optional<std::string> approvedBy) {
+        act(answer, runtime, [&] { runtime.session().voidCheck(reason, approvedBy); });
+      };
+      if (!sent) return voidCheck(std::nullopt);
+      guarded(runtime, answer, "sale.void_check", asked.approvingPin, voidCheck);
     });
   });
 }
@@ -283,8 +283,9 @@ void addDetails(ScreenApi& api, runtime::Boot& boot) {
   });
   api.method<ParkRequest, CheckOutcome>("session.park", [&boot](const ParkRequest& asked, Answer<CheckOutcome> answer) {
     withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
-      if (!guarded(runtime, answer, "sale.hold", asked.approvingPin)) return;
-      refusing(answer, [&] { answer(CheckAnswer{runtime.session().park(asked.label)}); });
+      guarded(runtime, answer, "sale.hold", asked.approvingPin, [&runtime, answer, label = asked.label](std::optional<std::string>) {
+        refusing(answer, [&] { answer(CheckAnswer{runtime.session().park(label)}); });
+      });
     });
   });
   api.method<GuardedCheckChoice, CheckOutcome>("session.recall", [&boot](const GuardedCheckChoice& asked, Answer<CheckOutcome> answer) {
@@ -292,10 +293,15 @@ void addDetails(ScreenApi& api, runtime::Boot& boot) {
       const auto check = runtime.lookupCheck(asked.checkId);
       if (!check) return answer(refusal("Adisyon bulunamadı."));
       if (!check->parked) return answer(refusalWithCode("NOT_PARKED", "Bu adisyon beklemede değil."));
-      if (!guarded(runtime, answer, "sale.recall", asked.approvingPin)) return;
-      act(answer, runtime, [&] {
-        runtime.session().release(); // an empty new check is dropped, a started one stays open for the day
-        runtime.session().recall(*check);
+      guarded(runtime, answer, "sale.recall", asked.approvingPin, [&runtime, answer, checkId = asked.checkId](std::optional<std::string>) {
+        // Looked up again: the check may have changed while the PIN was checked.
+        const auto parked = runtime.lookupCheck(checkId);
+        if (!parked) return answer(refusal("Adisyon bulunamadı."));
+        if (!parked->parked) return answer(refusalWithCode("NOT_PARKED", "Bu adisyon beklemede değil."));
+        act(answer, runtime, [&] {
+          runtime.session().release(); // an empty new check is dropped, a started one stays open for the day
+          runtime.session().recall(*parked);
+        });
       });
     });
   });

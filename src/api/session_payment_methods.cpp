@@ -109,18 +109,20 @@ domain::PayDone payReply(runtime::SaleRuntime& runtime, const Answer<PayAnswer>&
 
 // Runs a payment when the person may take it (or a second person approved): payments are
 // guarded by `payment.collect`.
-template <class F> void collecting(runtime::Boot& boot, const Answer<PayAnswer>& answer, const std::optional<std::string>& approvingPin, F&& pay) {
+// `pay` may run on a later turn (after an approving PIN was checked): it must own what it uses.
+template <class F> void collecting(runtime::Boot& boot, const Answer<PayAnswer>& answer, const std::optional<std::string>& approvingPin, F pay) {
   auto* runtime = boot.saleRuntime();
   if (!runtime) return answer(PayAnswer{false, kNotConfigured});
-  auto decided = guard(*runtime, "payment.collect", approvingPin);
-  if (auto* refused = std::get_if<Refusal>(&decided)) {
-    PayAnswer answered{false, refused->message};
-    answered.check = checkNow(*runtime);
-    answered.needsApproval = refused->needsApproval;
-    answered.retryAfterSeconds = refused->retryAfterSeconds;
-    return answer(answered);
-  }
-  pay(*runtime);
+  guard(*runtime, "payment.collect", approvingPin, std::nullopt, [runtime, answer, pay = std::move(pay)](Guarded decided) mutable {
+    if (auto* refused = std::get_if<Refusal>(&decided)) {
+      PayAnswer answered{false, refused->message};
+      answered.check = checkNow(*runtime);
+      answered.needsApproval = refused->needsApproval;
+      answered.retryAfterSeconds = refused->retryAfterSeconds;
+      return answer(answered);
+    }
+    pay(*runtime);
+  });
 }
 
 // What each account is charged by the tenders, in the order they name them.
@@ -158,15 +160,17 @@ void checkAccountRisks(runtime::SaleRuntime& runtime, std::vector<std::pair<std:
 
 void addPaying(ScreenApi& api, runtime::Boot& boot) {
   api.method<CashPay, PayAnswer>("session.payCash", [&boot](const CashPay& asked, Answer<PayAnswer> answer) {
-    collecting(boot, answer, asked.approvingPin, [&](runtime::SaleRuntime& runtime) { runtime.session().payCash(asked.tenderedMinor, payReply(runtime, answer)); });
+    collecting(boot, answer, asked.approvingPin, [answer, tendered = asked.tenderedMinor](runtime::SaleRuntime& runtime) {
+      runtime.session().payCash(tendered, payReply(runtime, answer));
+    });
   });
   api.method<CardPay, PayAnswer>("session.payCard", [&boot](const CardPay& asked, Answer<PayAnswer> answer) {
-    collecting(boot, answer, asked.approvingPin, [&](runtime::SaleRuntime& runtime) {
-      runtime.session().payCard(asked.paymentType.value_or(PaymentType::CARD), payReply(runtime, answer));
+    collecting(boot, answer, asked.approvingPin, [answer, type = asked.paymentType.value_or(PaymentType::CARD)](runtime::SaleRuntime& runtime) {
+      runtime.session().payCard(type, payReply(runtime, answer));
     });
   });
   api.method<PayRequest, PayAnswer>("session.pay", [&boot](const PayRequest& asked, Answer<PayAnswer> answer) {
-    collecting(boot, answer, asked.approvingPin, [&](runtime::SaleRuntime& runtime) {
+    collecting(boot, answer, asked.approvingPin, [answer, asked](runtime::SaleRuntime& runtime) {
       checkAccountRisks(runtime, accountCharges(asked.tenders), [&runtime, answer, asked](std::optional<Refusal> refused) {
         if (!refused) return runtime.session().pay(asked.tenders, asked.lineIds, payReply(runtime, answer));
         PayAnswer answered{false, refused->message};
@@ -210,13 +214,13 @@ void addInFlight(ScreenApi& api, runtime::Boot& boot) {
   api.method<Approving, CheckOutcome>("session.dropOpenPayments", [&boot](const Approving& asked, Answer<CheckOutcome> answer) {
     withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
       // A dropped payment may have been charged after all: someone who may give money back decides.
-      const auto approvedBy = guarded(runtime, answer, "payment.refund", asked.approvingPin);
-      if (!approvedBy) return;
-      act(answer, runtime, [&] {
-        const auto* check = runtime.session().current();
-        const std::string number = check ? std::to_string(check->displayNumber) : "?";
-        runtime.session().dropOpenPayments();
-        logStaffAction(runtime, "Açık ödemeler düşüldü (adisyon " + number + ")", *approvedBy);
+      guarded(runtime, answer, "payment.refund", asked.approvingPin, [&runtime, answer](std::optional<std::string> approvedBy) {
+        act(answer, runtime, [&] {
+          const auto* check = runtime.session().current();
+          const std::string number = check ? std::to_string(check->displayNumber) : "?";
+          runtime.session().dropOpenPayments();
+          logStaffAction(runtime, "Açık ödemeler düşüldü (adisyon " + number + ")", approvedBy);
+        });
       });
     });
   });

@@ -74,9 +74,10 @@ void addStaffMethods(ScreenApi& api, runtime::Boot& boot) {
   });
   api.method<PinEntry, Outcome<SignedIn>>("staff.signIn", [&boot](const PinEntry& entry, Answer<Outcome<SignedIn>> answer) {
     withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
-      const auto result = runtime.staff().login(entry.pin);
-      if (!result.ok || !result.staff) return answer(Refusal{result.message, std::nullopt, std::nullopt, result.retryAfterSeconds});
-      answer(SignedIn{personOf(*result.staff)});
+      runtime.staff().login(entry.pin, [answer](const staff::PinEntryResult& result) {
+        if (!result.ok || !result.staff) return answer(Refusal{result.message, std::nullopt, std::nullopt, result.retryAfterSeconds});
+        answer(SignedIn{personOf(*result.staff)});
+      });
     });
   });
   api.method<Empty, Outcome<Empty>>("staff.signOut", [&boot](const Empty&, Answer<Outcome<Empty>> answer) {
@@ -96,13 +97,14 @@ void addStaffMethods(ScreenApi& api, runtime::Boot& boot) {
     if (!runtime) return answer(GuardAnswer{false, kNotConfigured});
     std::optional<staff::DiscountAmounts> amounts;
     if (asked.amountMinor || asked.baseMinor) amounts = staff::DiscountAmounts{asked.amountMinor.value_or(0), asked.baseMinor.value_or(0)};
-    const auto result = runtime->staff().guard(asked.permission, amounts,
-                                               asked.approvingPin ? std::optional<std::string_view>(*asked.approvingPin) : std::nullopt);
-    GuardAnswer guarded{result.ok, result.message};
-    if (result.approvedBy) guarded.approvedBy = true;
-    guarded.needsApproval = result.needsApproval;
-    guarded.retryAfterSeconds = result.retryAfterSeconds;
-    answer(guarded);
+    runtime->staff().guard(asked.permission, amounts, asked.approvingPin ? std::optional<std::string_view>(*asked.approvingPin) : std::nullopt,
+                           [answer](const staff::GuardResult& result) {
+                             GuardAnswer guarded{result.ok, result.message};
+                             if (result.approvedBy) guarded.approvedBy = true;
+                             guarded.needsApproval = result.needsApproval;
+                             guarded.retryAfterSeconds = result.retryAfterSeconds;
+                             answer(guarded);
+                           });
   });
   boot.saleEvents.staffChanged = [&boot, push = api.topic<StaffState>("staff.changed")] {
     if (auto* runtime = boot.saleRuntime()) push(staffState(*runtime));

@@ -3,6 +3,7 @@
 #include "api/screen_api.h"
 #include "api/screen_methods.h"
 #include "app/core_host_port.h"
+#include "app/core_loop.h"
 #include "app/single_instance.h"
 #include "base/asio_scheduler.h"
 #include "base/http_client.h"
@@ -74,7 +75,7 @@ std::optional<ServeAddress> serveAddress(const std::vector<std::string>& args) {
 // The core thread: one io_context that runs the whole core until stopped.
 class CoreThread {
 public:
-  CoreThread() : thread_([this] { io_.run(); }) {}
+  CoreThread() : thread_([this] { runCore(io_); }) {}
   ~CoreThread() { stop(); }
   asio::io_context& io() { return io_; }
   void stop() {
@@ -97,9 +98,9 @@ private:
 int runApplication(const std::vector<std::string>& args, const std::string& executable) {
   const auto serve = serveAddress(args);
 
+  HandOverSlot handOver; // outlives the guard whose thread calls it
   SingleInstance instance(SingleInstance::runtimeFolderFromEnvironment());
-  std::function<void()> handOver = [] {};
-  if (!instance.acquire([&handOver] { handOver(); })) {
+  if (!instance.acquire([&handOver] { handOver.arrived(); })) {
     instance.handOver();
     logLine(LogLevel::Info, "another instance is running; handed over to it");
     return 0;
@@ -155,7 +156,14 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   AsioScheduler scheduler(core.io());
   SystemClock clock;
   const std::string cloudUrl = optionValue(args, "--cloud").value_or(runtime::defaultCloudUrl());
-  runtime::Boot boot({hostPort, desktop, store, http, scheduler, clock, data}, autoPair(args, cloudUrl));
+  // PIN checks stretch keys for tens of milliseconds per person: on the worker pool, not the core.
+  const OffCore offCore = [&workers, &core](std::function<void()> work, std::function<void()> done) {
+    workers.post([&core, work = std::move(work), done = std::move(done)]() mutable {
+      work();
+      asio::post(core.io(), std::move(done));
+    });
+  };
+  runtime::Boot boot({hostPort, desktop, store, http, scheduler, clock, data, offCore}, autoPair(args, cloudUrl));
   asio::post(core.io(), [&] {
     api::addScreenMethods(api, {boot, hostPort, desktop, store, {host::kVersion, data.string()}, cloudUrl});
     if (const char* check = std::getenv("KUVEL_CHECK_ANSWERS"); check && std::string_view(check) == "1") api.checkAnswers(true);
@@ -164,7 +172,12 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
 
   if (window) {
     asio::post(core.io(), [&] { windowConnection = api.connect([&](std::string text) { window->deliver(std::move(text)); }); });
-    handOver = [&] { window->present(); };
+    handOver.receiveWith([&window] { window->present(); });
+    // The guard's thread must be done with the window before it goes.
+    struct StopHandOver {
+      HandOverSlot& slot;
+      ~StopHandOver() { slot.receiveWith({}); }
+    } stopHandOver{handOver};
     try {
       const int code = window->run();
       core.stop();
@@ -182,7 +195,7 @@ int runApplication(const std::vector<std::string>& args, const std::string& exec
   signals.async_wait([&](boost::system::error_code ec, int) {
     if (!ec) exitProcess(0);
   });
-  handOver = [] { logLine(LogLevel::Info, "another start handed over; serve mode has no window to show"); };
+  handOver.receiveWith([] { logLine(LogLevel::Info, "another start handed over; serve mode has no window to show"); });
   std::cout << "serving http://" << serve->host << ":" << port << "/?token=" << token << std::endl;
   core.join();
   return serveExitCode;

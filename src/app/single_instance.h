@@ -4,6 +4,8 @@
 // named mutex and a named event).
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,7 +26,14 @@ public:
   void handOver();
 
   // $XDG_RUNTIME_DIR, else a private folder under /tmp; on Windows the user's temporary folder.
+  // Empty when the folder under /tmp is not a private one of this user: then there is no guard.
   static std::filesystem::path runtimeFolderFromEnvironment();
+
+#ifndef _WIN32
+  // `folder`, created when missing, when it is a directory (not a link) of this user that nobody
+  // else may enter; its mode is narrowed to 0700 when it was wider. Nothing otherwise.
+  static std::optional<std::filesystem::path> privateFolder(const std::filesystem::path& folder);
+#endif
 
 private:
 #ifdef _WIN32
@@ -42,6 +51,31 @@ private:
   int listenFd_ = -1;
 #endif
   std::thread listener_;
+};
+
+// Carries hand-overs from the guard's thread to whoever shows the window. One that arrives before
+// a receiver is set waits for it; setting none (at shutdown) guarantees the old receiver is no
+// longer running and will not be called again.
+class HandOverSlot {
+public:
+  void arrived() {
+    std::lock_guard lock(mutex_);
+    if (receiver_) return receiver_();
+    pending_ = true;
+  }
+  void receiveWith(std::function<void()> receiver) {
+    std::lock_guard lock(mutex_);
+    receiver_ = std::move(receiver);
+    if (receiver_ && pending_) {
+      pending_ = false;
+      receiver_();
+    }
+  }
+
+private:
+  std::mutex mutex_;
+  std::function<void()> receiver_;
+  bool pending_ = false;
 };
 
 } // namespace kuvel::app

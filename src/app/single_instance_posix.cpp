@@ -25,8 +25,11 @@ sockaddr_un socketAddress(const std::filesystem::path& path) {
 
 } // namespace
 
-SingleInstance::SingleInstance(std::filesystem::path runtimeFolder)
-    : lockPath_(runtimeFolder / (std::string(host::kIdentifier) + ".lock")), socketPath_(runtimeFolder / (std::string(host::kIdentifier) + ".sock")) {}
+SingleInstance::SingleInstance(std::filesystem::path runtimeFolder) {
+  if (runtimeFolder.empty()) return;
+  lockPath_ = runtimeFolder / (std::string(host::kIdentifier) + ".lock");
+  socketPath_ = runtimeFolder / (std::string(host::kIdentifier) + ".sock");
+}
 
 SingleInstance::~SingleInstance() {
   if (listenFd_ >= 0) {
@@ -40,12 +43,27 @@ SingleInstance::~SingleInstance() {
 
 std::filesystem::path SingleInstance::runtimeFolderFromEnvironment() {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') return xdg;
-  auto folder = std::filesystem::temp_directory_path() / ("kuvel-" + std::to_string(::getuid()));
+  const auto folder = std::filesystem::temp_directory_path() / ("kuvel-" + std::to_string(::getuid()));
+  // Anyone can create a folder of that name first; its lock and socket would then be theirs.
+  if (auto checked = privateFolder(folder)) return *checked;
+  logLine(LogLevel::Warn, folder.string() + " is not a private folder of this user; running without the single-instance guard");
+  return {};
+}
+
+std::optional<std::filesystem::path> SingleInstance::privateFolder(const std::filesystem::path& folder) {
   ::mkdir(folder.c_str(), 0700);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info{};
+  const bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+  const bool closed = ours && ((info.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+  ::close(fd);
+  if (!closed) return std::nullopt;
   return folder;
 }
 
 bool SingleInstance::acquire(std::function<void()> onHandOver) {
+  if (lockPath_.empty()) return true; // no private place for the lock: better two windows than none
   lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd_ < 0) {
     logLine(LogLevel::Warn, "single-instance lock unavailable: " + std::string(std::strerror(errno)));
@@ -77,6 +95,7 @@ bool SingleInstance::acquire(std::function<void()> onHandOver) {
 }
 
 void SingleInstance::handOver() {
+  if (socketPath_.empty()) return;
   const auto address = socketAddress(socketPath_);
   // The running instance may have taken the lock a moment ago and not be listening yet.
   for (int attempt = 0; attempt < 40; ++attempt) {

@@ -1,5 +1,7 @@
 #include "runtime/boot.h"
 
+#include "runtime/hub_address.h"
+
 #include "base/hub_route.h"
 #include "base/log.h"
 #include "catalog/settings.h"
@@ -150,6 +152,12 @@ void Boot::refreshThenDispatch(std::uint64_t generation, json::object stored) {
 void Boot::dispatch(std::uint64_t generation, json::object pairing) {
   pairing_ = std::move(pairing);
   if (textOr(*pairing_, "hubUrl").empty()) return show(BootScreen::SETTINGS);
+  if (isSecureHubAddress(textOr(*pairing_, "hubUrl"))) {
+    // The cloud (or an older version) gave an address this device cannot reach: say so, and let
+    // the settings mend it.
+    error_ = kSecureHubRefused;
+    return show(BootScreen::START_ERROR);
+  }
   const json::object started = *pairing_;
   watcher_ = std::make_unique<ProfileWatcher>(
       services_.scheduler, activity_,
@@ -222,7 +230,7 @@ void Boot::startRuntime(const json::object& pairing, HubRuntime::Parts parts, bo
 void Boot::startSaleRuntime(const json::object& pairing, bool counter) {
   const auto settings = deviceSettingsFrom(pairing);
   SaleRuntimeServices services{services_.http, services_.host, services_.scheduler, services_.clock, services_.store,
-                               services_.dataFolder, callerIdFromEnvironment(), fiscal::directHttp(services_.http)};
+                               services_.dataFolder, callerIdFromEnvironment(), fiscal::directHttp(services_.http), services_.offCore};
   std::unique_ptr<SaleRuntime> runtime =
       counter ? createPosRuntime(std::move(services), settings, numberRangeOf(pairing)) : createWaiterRuntime(std::move(services), settings);
   if (!runtime) return; // the device's screen says it is not configured
@@ -242,7 +250,7 @@ void Boot::startKioskRuntime(const json::object& pairing, const json::object& lo
   KioskOptions options;
   options.printer = localPrinter(localSettings);
   if (const auto* fiscal = localSettings.if_contains("fiscal")) options.deviceFiscal = fiscal::readDeviceFiscal(*fiscal);
-  kiosk_ = std::make_unique<KioskRuntime>(KioskServices{services_.host, services_.store, services_.http, services_.scheduler, services_.clock},
+  kiosk_ = std::make_unique<KioskRuntime>(KioskServices{services_.host, services_.store, services_.http, services_.scheduler, services_.clock, services_.offCore},
                                           std::move(env), std::move(options));
   kiosk_->onLinkStatus([this](const json::object& status) {
     if (onLinkStatus) onLinkStatus(status);

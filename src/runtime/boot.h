@@ -17,6 +17,8 @@
 #include "runtime/update_scheduler.h"
 #include "sync/activation.h"
 
+#include "base/off_core.h"
+
 #include <boost/json/object.hpp>
 
 #include <filesystem>
@@ -39,6 +41,7 @@ struct BootServices {
   Scheduler& scheduler;
   const Clock& clock;
   std::optional<std::filesystem::path> dataFolder = std::nullopt; // the counter's replica lives here
+  OffCore offCore = {}; // where PINs are checked, away from the core thread
 };
 
 // Pairing from the command line, done once when the device starts unpaired.

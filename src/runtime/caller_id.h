@@ -53,7 +53,7 @@ public:
 private:
   void schedule();
   void bridgeStep(std::function<void()> then);
-  void postChunks(std::shared_ptr<const boost::json::array> calls, std::size_t from, std::function<void()> then);
+  void postChunks(std::shared_ptr<const boost::json::array> calls, std::size_t from, std::size_t perPost, std::function<void()> then);
   void hubStep(std::function<void()> then);
   void setCursor(std::int64_t& cursor, const char* key, std::int64_t value);
 

@@ -2,6 +2,8 @@
 
 #include "base/turkish_text.h"
 
+#include <cctype>
+
 namespace kuvel::runtime {
 namespace {
 
@@ -23,6 +25,16 @@ std::optional<std::string> hubAddressFromInput(std::string_view typed) {
     if (!isHostCharacter(c)) return std::nullopt;
   }
   return std::string(address.substr(0, address.size() - (address.ends_with('/') ? 1 : 0)));
+}
+
+bool isSecureHubAddress(std::string_view address) {
+  const auto text = trimmed(address);
+  constexpr std::string_view scheme = "https://";
+  if (text.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return false;
+  }
+  return true;
 }
 
 } // namespace kuvel::runtime

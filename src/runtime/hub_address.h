@@ -10,4 +10,10 @@ namespace kuvel::runtime {
 // The address trimmed and without trailing "/" when it is a valid hub address, else nothing.
 std::optional<std::string> hubAddressFromInput(std::string_view typed);
 
+// The device talks to its hub over plain HTTP and WebSocket only: an https:// hub address would be
+// accepted and never reached, so pairing, the settings and the start refuse it with this text.
+inline constexpr const char* kSecureHubRefused =
+    "Güvenli (https) hub adresleri bu sürümde desteklenmiyor; hub'ın http:// ile başlayan adresini girin.";
+bool isSecureHubAddress(std::string_view address);
+
 } // namespace kuvel::runtime

@@ -1,6 +1,7 @@
 #include "runtime/kiosk_config.h"
 
 #include "base/hub_route.h"
+#include "fiscal/bridge_endpoint.h"
 #include "fiscal/fiscal_settings.h"
 #include "printing/printer_settings.h"
 
@@ -58,8 +59,11 @@ void KioskConfigStore::setFromScreen(const json::object& edit) {
   for (const auto& [name, value] : edit) next[name] = value;
   auto* bridge = edit.contains("bridge") ? next["bridge"].if_object() : nullptr;
   if (bridge && !bridge->contains("token")) {
+    // The stored token belongs to the bridge it was given for; another address starts without one.
     const auto* held = stored.at("bridge").if_object();
-    (*bridge)["token"] = held ? held->at("token") : json::value("");
+    const auto* url = bridge->if_contains("url");
+    const bool same = held && url && url->is_string() && fiscal::cleanBridgeUrl(url->get_string()) == held->at("url").as_string();
+    (*bridge)["token"] = same ? held->at("token") : json::value("");
   }
   set(next);
 }

@@ -215,7 +215,7 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
       if (!answer) return done(std::nullopt);
       done(staff::StaffAnswer{answer->status, std::move(answer->body)});
     });
-  });
+  }, services_.offCore);
 }
 
 KioskRuntime::~KioskRuntime() {

@@ -65,6 +65,7 @@ struct KioskServices {
   HttpClient& http;
   Scheduler& scheduler;
   const Clock& clock;
+  OffCore offCore = {}; // where staff PINs are checked, away from the core thread
 };
 
 // What a kiosk's local numbers and storage keys are.

@@ -1,6 +1,7 @@
 #include "runtime/local_settings.h"
 
 #include "base/turkish_text.h"
+#include "fiscal/bridge_endpoint.h"
 #include "fiscal/fiscal_settings.h"
 #include "printing/print_doc.h"
 
@@ -31,8 +32,10 @@ std::optional<json::value> fiscalFromScreen(const json::value& edit, const json:
   }
   std::string token = textOf(*record, "token");
   if (!record->contains("token")) {
+    // The stored token belongs to the bridge it was given for; another address starts without one.
     const auto* held = stored.if_contains("fiscal");
-    if (held && held->is_object()) token = textOf(held->get_object(), "token");
+    if (held && held->is_object() && fiscal::cleanBridgeUrl(textOf(held->get_object(), "bridgeUrl")) == fiscal::cleanBridgeUrl(textOf(*record, "bridgeUrl")))
+      token = textOf(held->get_object(), "token");
   }
   const std::string typedId = textOf(*record, "fiscalDeviceId");
   const auto registerId = fiscal::registerId(typedId);

@@ -124,7 +124,7 @@ SaleRuntime::SaleRuntime(SaleRuntimeServices services, const DeviceSettings& set
       if (!answer) return done(std::nullopt);
       done(staff::StaffAnswer{answer->status, answer->body});
     });
-  });
+  }, services_.offCore);
 
   fiscal::TsmLink::Parts tsm;
   tsm.hub = hubSend();

@@ -19,6 +19,7 @@
 #include "runtime/caller_id.h"
 #include "runtime/counter_config.h"
 #include "runtime/fiscal_status.h"
+#include "base/off_core.h"
 #include "runtime/hub_runtime.h"
 #include "staff/staff_roster.h"
 
@@ -49,6 +50,8 @@ struct SaleRuntimeServices {
   std::optional<CallerIdDevice> callerIdFromEnvironment;
   // Plain HTTP to the bridge and the caller-ID service.
   fiscal::BridgeHttp plainHttp;
+  // Where PINs are checked, away from the core thread; nothing: on it.
+  OffCore offCore = {};
 };
 
 // What the screens are told; each names a push topic of the screen API.

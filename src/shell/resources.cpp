@@ -12,4 +12,11 @@ const Resource* findResource(std::string_view path) {
   return nullptr;
 }
 
+bool isEmbeddedScreen(std::string_view uri) {
+  constexpr std::string_view origin = "kuvel://app";
+  if (!uri.starts_with(origin)) return false;
+  const auto rest = uri.substr(origin.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
 } // namespace kuvel::shell

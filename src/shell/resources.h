@@ -17,4 +17,11 @@ std::span<const Resource> resources();
 // fragment is ignored. Null when there is none.
 const Resource* findResource(std::string_view requestPath);
 
+// Where the window loads the screens from.
+inline constexpr std::string_view kScreensAddress = "kuvel://app/index.html";
+
+// Whether an address is one of the embedded screens (scheme "kuvel", host "app"), the only place
+// the window may show and the only page whose bridge messages count.
+bool isEmbeddedScreen(std::string_view uri);
+
 } // namespace kuvel::shell

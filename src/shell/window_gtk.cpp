@@ -2,6 +2,7 @@
 // `kuvel` script message handler and receives through window.__kuvel.receive.
 #include "shell/window.h"
 
+#include "base/log.h"
 #include "host/identity.h"
 #include "shell/resources.h"
 
@@ -12,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace kuvel::shell {
 
@@ -56,8 +58,27 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
+// The window shows the embedded screens and nothing else: a link, a script or a redirect that
+// leads anywhere else is refused, and so is every new window.
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string target = uri ? uri : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && isEmbeddedScreen(target)) return FALSE;
+  logLine(LogLevel::Warn, "window: refused to open " + target.substr(0, 200));
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 void pageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* impl = static_cast<Window::Impl*>(data);
+  // Only the embedded screens speak to the core.
+  const gchar* shown = webkit_web_view_get_uri(impl->view);
+  if (!shown || !isEmbeddedScreen(shown)) {
+    logLine(LogLevel::Warn, "window: a bridge message from a page that is not one of the screens was ignored");
+    return;
+  }
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
@@ -83,6 +104,7 @@ void activate(GtkApplication* application, gpointer data) {
   g_signal_connect(content, "script-message-received::kuvel", G_CALLBACK(pageMessage), impl);
   webkit_user_content_manager_register_script_message_handler(content, "kuvel");
   impl->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+  g_signal_connect(impl->view, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
 
   impl->window = gtk_application_window_new(application);
   gtk_window_set_title(GTK_WINDOW(impl->window), host::kWindowTitle);
@@ -93,7 +115,7 @@ void activate(GtkApplication* application, gpointer data) {
   g_signal_connect(impl->window, "delete-event", G_CALLBACK(closeRequested), impl);
   g_signal_connect(impl->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Window::Impl*>(data)->window = nullptr; }), impl);
   gtk_container_add(GTK_CONTAINER(impl->window), GTK_WIDGET(impl->view));
-  webkit_web_view_load_uri(impl->view, "kuvel://app/index.html");
+  webkit_web_view_load_uri(impl->view, std::string(kScreensAddress).c_str());
   gtk_widget_show_all(impl->window);
 }
 

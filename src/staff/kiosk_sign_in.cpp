@@ -1,6 +1,5 @@
 #include "staff/kiosk_sign_in.h"
 
-#include "staff/pin_hash.h"
 #include "staff/policy.h"
 #include "staff/stored_json.h"
 
@@ -40,8 +39,8 @@ bool mayOpenSection(const KioskPerson& person, std::string_view section) {
   return found != sections.end() && person.member && can(person.member->role, found->permission, defaultPolicy());
 }
 
-KioskSignIn::KioskSignIn(KeyValueStore& store, std::string key, TechnicianPinGate& gate, StaffFetch fetch)
-    : store_(store), key_(std::move(key)), gate_(gate), fetch_(std::move(fetch)) {
+KioskSignIn::KioskSignIn(KeyValueStore& store, std::string key, TechnicianPinGate& gate, StaffFetch fetch, OffCore offCore)
+    : store_(store), key_(std::move(key)), gate_(gate), fetch_(std::move(fetch)), pins_(std::move(offCore)) {
   if (const auto list = storedJson(store_, key_); list && list->is_array()) members_ = readMembers(list->get_array());
 }
 
@@ -66,22 +65,37 @@ void KioskSignIn::refresh(std::function<void()> done) {
   fetch_(std::move(finish));
 }
 
-KioskCheckResult KioskSignIn::check(std::string_view pin) {
-  if (gate_.locked()) return {false, {}, KioskRefusal::LOCKED};
-  // A PIN that is not the technician's has already counted as a wrong entry here.
-  if (gate_.enabled() && gate_.check(pin) == GateAnswer::OK) return {true, KioskPerson{KioskPersonKind::TECH, {}}, {}};
-
-  const auto match = std::ranges::find_if(members_, [&](const StaffMember& m) { return m.pinHash && pinMatches(pin, *m.pinHash); });
-  if (match != members_.end()) {
-    if (mayOpenAny(match->role)) {
-      gate_.succeeded();
-      return {true, KioskPerson{KioskPersonKind::STAFF, *match}, {}};
+void KioskSignIn::check(std::string pin, std::function<void(KioskCheckResult)> done) {
+  auto listed = std::make_shared<std::vector<StaffMember>>(); // the list as it was when the entry's turn came
+  auto technician = [this, pin, listed, done]() -> std::optional<PinQueue::Hashes> {
+    if (gate_.locked()) {
+      done({false, {}, KioskRefusal::LOCKED});
+      return std::nullopt;
     }
-    if (!gate_.enabled()) gate_.wrong();
-    return {false, {}, KioskRefusal::NOT_ALLOWED};
-  }
-  if (gate_.enabled()) return {false, {}, gate_.locked() ? KioskRefusal::LOCKED : KioskRefusal::WRONG};
-  return {false, {}, gate_.wrong() == GateAnswer::LOCKED ? KioskRefusal::LOCKED : KioskRefusal::WRONG};
+    // A PIN that is not the technician's has already counted as a wrong entry here.
+    if (gate_.enabled() && gate_.check(pin) == GateAnswer::OK) {
+      done({true, KioskPerson{KioskPersonKind::TECH, {}}, {}});
+      return std::nullopt;
+    }
+    *listed = members_;
+    PinQueue::Hashes hashes;
+    for (const auto& member : *listed) hashes.push_back(member.pinHash);
+    return hashes;
+  };
+  auto staff = [this, listed, done](std::optional<std::size_t> match) {
+    if (match) {
+      const auto& member = (*listed)[*match];
+      if (mayOpenAny(member.role)) {
+        gate_.succeeded();
+        return done({true, KioskPerson{KioskPersonKind::STAFF, member}, {}});
+      }
+      if (!gate_.enabled()) gate_.wrong();
+      return done({false, {}, KioskRefusal::NOT_ALLOWED});
+    }
+    if (gate_.enabled()) return done({false, {}, gate_.locked() ? KioskRefusal::LOCKED : KioskRefusal::WRONG});
+    done({false, {}, gate_.wrong() == GateAnswer::LOCKED ? KioskRefusal::LOCKED : KioskRefusal::WRONG});
+  };
+  pins_.add(std::move(pin), std::move(technician), std::move(staff));
 }
 
 } // namespace kuvel::staff

@@ -3,6 +3,7 @@
 // of the kiosk's staff sections. Wrong entries count in the technician gate.
 #include "base/key_value_store.h"
 #include "staff/staff_fetch.h"
+#include "staff/pin_queue.h"
 #include "staff/staff_member.h"
 #include "staff/technician_pin_gate.h"
 
@@ -46,7 +47,8 @@ struct KioskCheckResult {
 class KioskSignIn {
 public:
   // `key` holds the kiosk's staff list (`kiosk:{deviceId}:staff`).
-  KioskSignIn(KeyValueStore& store, std::string key, TechnicianPinGate& gate, StaffFetch fetch);
+  // Staff PINs are compared through `offCore` (see PinQueue); answers come back on the core thread.
+  KioskSignIn(KeyValueStore& store, std::string key, TechnicianPinGate& gate, StaffFetch fetch, OffCore offCore = {});
   KioskSignIn(const KioskSignIn&) = delete;
   KioskSignIn& operator=(const KioskSignIn&) = delete;
 
@@ -55,7 +57,9 @@ public:
   std::int64_t lockedSeconds() const { return gate_.lockedSeconds(); }
   // Takes the list from a status 200 answer and stores it; anything else changes nothing.
   void refresh(std::function<void()> done = {});
-  KioskCheckResult check(std::string_view pin);
+  // The technician PIN first, then the staff list; `done` runs on the core thread (not at all once
+  // the sign-in is gone).
+  void check(std::string pin, std::function<void(KioskCheckResult)> done);
 
   const std::vector<StaffMember>& roster() const { return members_; }
 
@@ -65,6 +69,7 @@ private:
   TechnicianPinGate& gate_;
   StaffFetch fetch_;
   std::vector<StaffMember> members_;
+  PinQueue pins_;
   std::shared_ptr<KioskSignIn*> self_ = std::make_shared<KioskSignIn*>(this);
 };
 

@@ -1,6 +1,5 @@
 #include "staff/pin_entry.h"
 
-#include "staff/pin_hash.h"
 #include "staff/stored_json.h"
 
 #include <boost/json/serialize.hpp>
@@ -25,7 +24,8 @@ std::optional<std::int64_t> wholeAt(const json::object& record, std::string_view
 
 } // namespace
 
-PinEntry::PinEntry(KeyValueStore& store, std::string key, const Clock& clock) : store_(store), key_(std::move(key)), clock_(clock) {}
+PinEntry::PinEntry(KeyValueStore& store, std::string key, const Clock& clock, OffCore offCore)
+    : store_(store), key_(std::move(key)), clock_(clock), queue_(std::move(offCore)) {}
 
 std::int64_t PinEntry::nowMillis() const {
   return std::chrono::duration_cast<Millis>(clock_.now().time_since_epoch()).count();
@@ -45,29 +45,39 @@ void PinEntry::write(const Attempts& attempts) {
   store_.set(key_, json::serialize(json::object{{"failed", attempts.failed}, {"lockedUntil", attempts.lockedUntil}}));
 }
 
-PinEntryResult PinEntry::enter(std::string_view pin, std::span<const StaffMember> members,
-                               const std::function<bool(const StaffMember&)>& passes) {
-  if (members.empty()) return {false, {}, PinRefusal::NO_STAFF, "Bu şubede tanımlı personel yok.", {}};
+void PinEntry::enter(std::string pin, std::vector<StaffMember> members, std::function<bool(const StaffMember&)> passes, Done done) {
+  auto listed = std::make_shared<const std::vector<StaffMember>>(std::move(members));
+  queue_.add(
+      std::move(pin),
+      [this, listed, done]() -> std::optional<PinQueue::Hashes> {
+        if (listed->empty()) {
+          done({false, {}, PinRefusal::NO_STAFF, "Bu şubede tanımlı personel yok.", {}});
+          return std::nullopt;
+        }
+        const auto lockedUntil = read().lockedUntil;
+        if (const auto now = nowMillis(); lockedUntil > now) {
+          const auto seconds = ceilDiv(lockedUntil - now, 1000);
+          done({false, {}, PinRefusal::LOCKED, "Çok fazla yanlış deneme; " + std::to_string(ceilDiv(seconds, 60)) + " dk sonra tekrar deneyin.", seconds});
+          return std::nullopt;
+        }
+        PinQueue::Hashes hashes;
+        for (const auto& member : *listed) hashes.push_back(member.pinHash);
+        return hashes;
+      },
+      [this, listed, passes = std::move(passes), done](std::optional<std::size_t> match) {
+        done(settle(match ? &(*listed)[*match] : nullptr, passes));
+      });
+}
 
+PinEntryResult PinEntry::settle(const StaffMember* matched, const std::function<bool(const StaffMember&)>& passes) {
+  if (matched && passes(*matched)) {
+    write({});
+    return {true, *matched, {}, {}, {}};
+  }
+  // No match, or the PIN belongs to someone who may not do this: a wrong entry.
   auto attempts = read();
-  const auto now = nowMillis();
-  if (attempts.lockedUntil > now) {
-    const auto seconds = ceilDiv(attempts.lockedUntil - now, 1000);
-    return {false, {}, PinRefusal::LOCKED,
-            "Çok fazla yanlış deneme; " + std::to_string(ceilDiv(seconds, 60)) + " dk sonra tekrar deneyin.", seconds};
-  }
-
-  for (const auto& member : members) {
-    if (!member.pinHash || !pinMatches(pin, *member.pinHash)) continue;
-    if (passes(member)) {
-      write({});
-      return {true, member, {}, {}, {}};
-    }
-    break; // the PIN belongs to someone who may not do this: a wrong entry
-  }
-
   if (++attempts.failed >= wrongEntriesToLock) {
-    write({0, now + lockMillis});
+    write({0, nowMillis() + lockMillis});
     return {false, {}, PinRefusal::WRONG, "Çok fazla yanlış deneme; 5 dk kilitlendi.", {}};
   }
   write(attempts);

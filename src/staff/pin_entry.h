@@ -2,16 +2,19 @@
 // PIN entry on one device, shared by sign-in and approvals: the staff list is searched for the
 // PIN, and wrong entries are counted in an attempt record kept in the key-value store, so a lock
 // survives a restart. Five wrong entries in a row lock entry for five minutes.
+// The search runs off the core thread, one entry at a time in the order they came (PinQueue).
 #include "base/clock.h"
 #include "base/key_value_store.h"
+#include "base/off_core.h"
+#include "staff/pin_queue.h"
 #include "staff/staff_member.h"
 
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace kuvel::staff {
 
@@ -29,14 +32,18 @@ class PinEntry {
 public:
   // `key` holds the attempt record {"failed", "lockedUntil" (milliseconds since the epoch, 0 when
   // not locked)}; an unreadable record counts as none.
-  PinEntry(KeyValueStore& store, std::string key, const Clock& clock);
+  PinEntry(KeyValueStore& store, std::string key, const Clock& clock, OffCore offCore = {});
+  PinEntry(const PinEntry&) = delete;
+  PinEntry& operator=(const PinEntry&) = delete;
 
+  using Done = std::function<void(PinEntryResult)>;
   // The first member whose hash matches the PIN answers it: when `passes` accepts that member the
   // record is reset, otherwise the entry counts as wrong. A locked entry checks no PIN at all.
-  PinEntryResult enter(std::string_view pin, std::span<const StaffMember> members,
-                       const std::function<bool(const StaffMember&)>& passes);
+  // `done` runs on the core thread; not at all when the entry is gone by then.
+  void enter(std::string pin, std::vector<StaffMember> members, std::function<bool(const StaffMember&)> passes, Done done);
 
 private:
+  PinEntryResult settle(const StaffMember* matched, const std::function<bool(const StaffMember&)>& passes);
   struct Attempts {
     std::int64_t failed = 0;
     std::int64_t lockedUntil = 0;
@@ -48,6 +55,7 @@ private:
   KeyValueStore& store_;
   std::string key_;
   const Clock& clock_;
+  PinQueue queue_;
 };
 
 } // namespace kuvel::staff

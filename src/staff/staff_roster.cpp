@@ -11,8 +11,8 @@ namespace json = boost::json;
 
 namespace kuvel::staff {
 
-StaffRoster::StaffRoster(KeyValueStore& store, std::string keyPrefix, const Clock& clock, StaffFetch fetch)
-    : store_(store), prefix_(std::move(keyPrefix)), fetch_(std::move(fetch)), entry_(store, prefix_ + ":attempts", clock),
+StaffRoster::StaffRoster(KeyValueStore& store, std::string keyPrefix, const Clock& clock, StaffFetch fetch, OffCore offCore)
+    : store_(store), prefix_(std::move(keyPrefix)), fetch_(std::move(fetch)), entry_(store, prefix_ + ":attempts", clock, std::move(offCore)),
       policy_(defaultPolicy()) {
   if (const auto list = storedJson(store_, prefix_ + ":roster"); list && list->is_array()) members_ = readMembers(list->get_array());
   if (const auto stored = storedJson(store_, prefix_ + ":policy"))
@@ -71,13 +71,15 @@ void StaffRoster::accept(const json::value& body) {
   changed();
 }
 
-PinEntryResult StaffRoster::login(std::string_view pin) {
-  auto result = entry_.enter(pin, members_, [](const StaffMember& m) { return maySignIn(m.role); });
-  if (result.ok) {
-    current_ = result.staff;
-    changed();
-  }
-  return result;
+void StaffRoster::login(std::string_view pin, PinDone done) {
+  entry_.enter(std::string(pin), members_, [](const StaffMember& m) { return maySignIn(m.role); },
+               [this, done = std::move(done)](PinEntryResult result) {
+                 if (result.ok) {
+                   current_ = result.staff;
+                   changed();
+                 }
+                 done(std::move(result));
+               });
 }
 
 void StaffRoster::logout() {
@@ -89,23 +91,26 @@ bool StaffRoster::can(std::string_view permission) const {
   return !enabled() || decide(current(), permission, std::nullopt, policy_).ok;
 }
 
-GuardResult StaffRoster::guard(std::string_view permission, const std::optional<DiscountAmounts>& amounts,
-                               const std::optional<std::string_view>& approvingPin) {
-  if (!enabled()) return {.ok = true};
+void StaffRoster::guard(std::string_view permission, const std::optional<DiscountAmounts>& amounts,
+                        const std::optional<std::string_view>& approvingPin, GuardDone done) {
+  if (!enabled()) return done({.ok = true});
   auto decision = decide(current(), permission, amounts, policy_);
-  if (decision.ok) return {.ok = true};
-  if (!approvalsOffered_) return {.message = std::move(decision.message)};
-  if (!approvingPin) return {.needsApproval = std::string(permission), .message = std::move(decision.message)};
-  auto approval = approve(*approvingPin, permission);
-  if (approval.ok) return {.ok = true, .approvedBy = approval.staff->userId};
-  return {.needsApproval = std::string(permission),
+  if (decision.ok) return done({.ok = true});
+  if (!approvalsOffered_) return done({.message = std::move(decision.message)});
+  if (!approvingPin) return done({.needsApproval = std::string(permission), .message = std::move(decision.message)});
+  approve(*approvingPin, permission, [permission = std::string(permission), done = std::move(done)](PinEntryResult approval) {
+    if (approval.ok) return done({.ok = true, .approvedBy = approval.staff->userId});
+    done({.needsApproval = permission,
           .message = std::move(approval.message),
           .reason = approval.reason,
-          .retryAfterSeconds = approval.retryAfterSeconds};
+          .retryAfterSeconds = approval.retryAfterSeconds});
+  });
 }
 
-PinEntryResult StaffRoster::approve(std::string_view pin, std::string_view permission) {
-  return entry_.enter(pin, members_, [&](const StaffMember& m) { return staff::can(m.role, permission, policy_); });
+void StaffRoster::approve(std::string_view pin, std::string_view permission, PinDone done) {
+  // The policy in force when the PIN has been checked decides.
+  entry_.enter(std::string(pin), members_, [this, permission = std::string(permission)](const StaffMember& m) { return staff::can(m.role, permission, policy_); },
+               std::move(done));
 }
 
 std::function<void()> StaffRoster::onChange(std::function<void()> listener) {

@@ -38,7 +38,8 @@ class StaffRoster {
 public:
   // Keys: `{keyPrefix}:roster` (the list as the hub sent it), `:policy` and `:attempts`. What is
   // stored there is in use at once; unreadable values count as absent.
-  StaffRoster(KeyValueStore& store, std::string keyPrefix, const Clock& clock, StaffFetch fetch);
+  // PINs are checked through `offCore` (see PinEntry); answers come back on the core thread.
+  StaffRoster(KeyValueStore& store, std::string keyPrefix, const Clock& clock, StaffFetch fetch, OffCore offCore = {});
   StaffRoster(const StaffRoster&) = delete;
   StaffRoster& operator=(const StaffRoster&) = delete;
 
@@ -55,7 +56,10 @@ public:
   // signed out, one still there takes the fresh record. A refresh already running is joined.
   void refresh(std::function<void()> done = {});
 
-  PinEntryResult login(std::string_view pin);
+  using PinDone = std::function<void(PinEntryResult)>;
+  using GuardDone = std::function<void(GuardResult)>;
+
+  void login(std::string_view pin, PinDone done);
   void logout();
 
   // Whether the signed-in person may do it without approval (anyone, while sign-in is not enabled).
@@ -63,11 +67,12 @@ public:
 
   // Checks an action. While nobody can approve (no approval dialog is offered) a refusal is final;
   // otherwise it answers `needsApproval`, and with `approvingPin` the PIN is checked like `approve`.
-  GuardResult guard(std::string_view permission, const std::optional<DiscountAmounts>& amounts = std::nullopt,
-                    const std::optional<std::string_view>& approvingPin = std::nullopt);
+  // Only a PIN check answers later; every other decision answers at once.
+  void guard(std::string_view permission, const std::optional<DiscountAmounts>& amounts, const std::optional<std::string_view>& approvingPin,
+             GuardDone done);
 
   // PIN entry by a second person whose role can do the permission under the current policy.
-  PinEntryResult approve(std::string_view pin, std::string_view permission);
+  void approve(std::string_view pin, std::string_view permission, PinDone done);
 
   // Set while a screen that can take an approving PIN is shown.
   void offerApprovals(bool offered) { approvalsOffered_ = offered; }

@@ -138,9 +138,16 @@ TEST(KioskMethods, StaffMethodsOpenOnlyAfterAPinAndNoAnswerCarriesASecret) {
   ASSERT_EQ(saved.at("ok"), true);
   EXPECT_EQ(saved.at("config").at("bridge").at("hasToken"), true);
   EXPECT_EQ(saved.at("config").at("bridge").at("url"), "http://127.0.0.1:8790");
-  // A screen's edit without the token keeps the stored one.
-  s.call("kiosk.saveConfig", {{"config", json::object{{"bridge", json::object{{"url", "http://127.0.0.1:8791"}}}}}});
-  EXPECT_NE(s.host.disk.at("kiosk:0192f5a0-0000-7000-8000-00000000c1a5:config").find(json::serialize(json::value(kBridgeToken))), std::string::npos);
+  // A screen's edit without the token keeps the stored one for the same bridge, and for no other.
+  const std::string configKey = "kiosk:0192f5a0-0000-7000-8000-00000000c1a5:config";
+  const std::string token = json::serialize(json::value(kBridgeToken));
+  s.call("kiosk.saveConfig", {{"config", json::object{{"bridge", json::object{{"url", "http://127.0.0.1:8790"}}}}}});
+  s.host.settle();
+  EXPECT_NE(s.host.disk.at(configKey).find(token), std::string::npos);
+  const auto moved = s.call("kiosk.saveConfig", {{"config", json::object{{"bridge", json::object{{"url", "http://192.168.1.66:8790"}}}}}});
+  s.host.settle();
+  EXPECT_EQ(s.host.disk.at(configKey).find(token), std::string::npos) << "the token is not handed to another address";
+  EXPECT_EQ(moved.at("config").at("bridge").at("hasToken"), false);
 
   s.call("kiosk.state");
   s.call("kiosk.catalog");

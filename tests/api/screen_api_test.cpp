@@ -26,6 +26,11 @@ TEST(ScreenApi, MalformedMessagesAndUnknownMethodsGetErrorAnswers) {
   ScreenApi api;
   api.add("echo", [](const json::object& params, Reply reply) { reply.result(params); });
   api.add("broken", [](const json::object&, Reply) { throw std::runtime_error("boom"); });
+  api.add("thrownNumber", [](const json::object&, Reply) { throw 42; });
+  api.add("answeredThenBroke", [](const json::object&, Reply reply) {
+    reply.result("done");
+    throw std::runtime_error("after the answer");
+  });
   Screen screen(api);
   struct Case {
     const char* message;
@@ -39,6 +44,8 @@ TEST(ScreenApi, MalformedMessagesAndUnknownMethodsGetErrorAnswers) {
       {R"({"id":4,"method":"echo","params":[1]})", R"({"id":4,"error":{"code":"BAD_MESSAGE","message":"params bir JSON nesnesi olmalı"}})"},
       {R"({"id":5,"method":"nope"})", R"({"id":5,"error":{"code":"UNKNOWN_METHOD","message":"bilinmeyen yöntem: nope"}})"},
       {R"({"id":"six","method":"broken","params":{}})", R"({"id":"six","error":{"code":"INTERNAL","message":"beklenmeyen bir hata oluştu"}})"},
+      {R"({"id":61,"method":"thrownNumber"})", R"({"id":61,"error":{"code":"INTERNAL","message":"beklenmeyen bir hata oluştu"}})"},
+      {R"({"id":62,"method":"answeredThenBroke"})", R"({"id":62,"result":"done"})"},
       {R"({"id":7,"method":"echo","params":{"a":1}})", R"({"id":7,"result":{"a":1}})"},
       {R"({"id":8,"method":"echo"})", R"({"id":8,"result":{}})"},
   };

@@ -97,8 +97,9 @@ TEST(CounterRuntimeHub, TheDemoCashierSellsForCashAndTheHubHasTheClosedCheck) {
   ASSERT_TRUE(c.ready());
   auto& session = c.runtime->session();
 
-  const auto signedIn = c.runtime->staff().login("1111");
-  ASSERT_TRUE(signedIn.ok) << signedIn.message;
+  std::optional<staff::PinEntryResult> signedIn;
+  c.runtime->staff().login("1111", [&](staff::PinEntryResult result) { signedIn = std::move(result); });
+  ASSERT_TRUE(signedIn && signedIn->ok) << (signedIn ? signedIn->message : "no answer");
   EXPECT_EQ(session.userId(), "0192f5a0-de30-7000-8000-000000000702") << "the session acts as the cashier who signed in";
 
   ASSERT_TRUE(c.opened({}));

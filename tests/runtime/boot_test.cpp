@@ -3,6 +3,7 @@
 #include "base/base64.h"
 #include "base/ed25519.h"
 #include "runtime/boot.h"
+#include "runtime/hub_address.h"
 #include "runtime/local_settings.h"
 #include "runtime/recording_host.h"
 
@@ -77,6 +78,7 @@ TEST(Boot, TheStoredRecordDecidesTheScreen) {
       {"kitchen display", pairing("KDS"), BootScreen::DEVICE},
       {"a type this app does not open", pairing("SCALE"), BootScreen::UNSUPPORTED},
       {"a key that cannot be read", unreadableKey, BootScreen::START_ERROR},
+      {"a hub behind https, which this device cannot reach", pairing("POS", "https://hub.magaza.local:8787"), BootScreen::START_ERROR},
   };
   for (const auto& c : cases) {
     Device device(c.record);
@@ -85,6 +87,10 @@ TEST(Boot, TheStoredRecordDecidesTheScreen) {
   Device broken(unreadableKey);
   broken.booted();
   EXPECT_EQ(broken.boot.error(), "Cihaz anahtarı okunamadı; cihazı yeniden eşleştirin.");
+  Device secure(pairing("POS", "https://hub.magaza.local:8787"));
+  secure.booted();
+  EXPECT_EQ(secure.boot.error(), kSecureHubRefused);
+  EXPECT_EQ(secure.boot.runtime(), nullptr) << "no runtime waits for a hub it cannot reach";
   Device unreadable;
   unreadable.host.disk["device:pairing"] = "{yarım";
   EXPECT_EQ(unreadable.booted(), BootScreen::PAIRING) << "an unreadable record counts as none";

@@ -7,6 +7,8 @@
 #include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace kuvel;
 using namespace kuvel::runtime;
 namespace json = boost::json;
@@ -21,7 +23,8 @@ struct Fixture {
   std::vector<std::string> serviceAsked; // paths with their query
   json::value serviceAnswer = json::parse(R"({"lastSeq":0,"calls":[]})");
   std::vector<json::object> posted;
-  std::size_t refuseFromPost = SIZE_MAX; // posts from this one on are refused
+  std::size_t refuseFromPost = SIZE_MAX; // posts from this one on fail (the hub is busy)
+  std::set<std::string> refusedPhones;   // a post holding one of these is refused as bad (400)
   std::vector<std::string> hubAsked;
   json::array hubCalls;
   std::vector<json::array> reported;
@@ -44,7 +47,10 @@ struct Fixture {
         [this](const std::string& method, const std::string& path, const std::string& body, HubAnswered done) {
           if (method == "POST") {
             posted.push_back(json::parse(body).as_object());
-            return done(HubAnswer{posted.size() > refuseFromPost ? 400 : 200, json::object{}});
+            for (const auto& call : posted.back().at("calls").as_array()) {
+              if (refusedPhones.contains(std::string(call.at("phone").as_string()))) return done(HubAnswer{400, json::object{}});
+            }
+            return done(HubAnswer{posted.size() > refuseFromPost ? 503 : 200, json::object{}});
           }
           hubAsked.push_back(path);
           json::array fresh;
@@ -108,7 +114,7 @@ TEST(CallerId, ABacklogGoesToTheHubInChunksOfFiftyAndTheCursorFollowsEachStoredC
   ASSERT_EQ(f.posted.size(), 3u);
   EXPECT_EQ(f.posted[0].at("calls").as_array().size(), 50u);
   EXPECT_EQ(f.posted[0].at("source"), json::value("cid"));
-  EXPECT_EQ(f.posted[0].at("calls").as_array()[0], json::parse(R"({"phone":"05321","line":1,"receivedAt":")" +
+  EXPECT_EQ(f.posted[0].at("calls").as_array()[0], json::parse(R"({"phone":"05321","line":"1","receivedAt":")" +
                                                                     formatInstant(f.time.now()) + "\"}"));
   EXPECT_EQ(f.posted[2].at("calls").as_array().size(), 20u);
   EXPECT_EQ(f.poller->bridgeCursor(), 100) << "the refused chunk is sent again next time";
@@ -122,4 +128,47 @@ TEST(CallerId, ABacklogGoesToTheHubInChunksOfFiftyAndTheCursorFollowsEachStoredC
   EXPECT_EQ(f.poller->bridgeCursor(), 120);
   f.host.settle();
   EXPECT_EQ(f.host.disk.at("callerid:bridge"), "120");
+}
+
+// Calls the hub cannot take do not hold up the ones after them: a withheld or garbled number is
+// left out, an odd line is mended or left out, and a call the hub refuses anyway is dropped alone.
+TEST(CallerId, CallsTheHubCannotTakeAreLeftOutAndTheRestGoOn) {
+  Fixture f;
+  const std::string at = formatInstant(f.time.now());
+  auto call = [&](std::int64_t seq, json::value phone, json::value line) {
+    json::object c{{"Seq", seq}, {"ReceivedAt", at}};
+    if (!phone.is_null()) c["PhoneNumber"] = phone;
+    if (!line.is_null()) c["Line"] = line;
+    return c;
+  };
+  f.serviceAnswer = json::object{{"lastSeq", 8},
+                                 {"calls", json::array{call(1, nullptr, 1),                        // withheld
+                                                       call(2, "", 1),                             // empty
+                                                       call(3, "05", 1),                           // too short
+                                                       call(4, " 05321112233 ", 2),               // line as a number
+                                                       call(5, "05321112234", "Hat 1 (ön kasa)"), // line too long
+                                                       call(6, "05320000000", nullptr),            // the hub refuses it
+                                                       call(7, "05321112235", "3"),
+                                                       call(8, "0532111223456789012345", "3")}}}; // too long
+  f.refusedPhones = {"05320000000"};
+  f.start();
+
+  std::vector<json::value> stored; // what posts the hub took held
+  for (const auto& post : f.posted) {
+    bool refused = false;
+    for (const auto& c : post.at("calls").as_array()) refused = refused || f.refusedPhones.contains(std::string(c.at("phone").as_string()));
+    if (!refused)
+      for (const auto& c : post.at("calls").as_array()) stored.push_back(c);
+  }
+  EXPECT_EQ(stored, (std::vector<json::value>{
+                        json::object{{"phone", "05321112233"}, {"line", "2"}, {"receivedAt", at}},
+                        json::object{{"phone", "05321112234"}, {"line", nullptr}, {"receivedAt", at}},
+                        json::object{{"phone", "05321112235"}, {"line", "3"}, {"receivedAt", at}},
+                    }));
+  EXPECT_EQ(f.poller->bridgeCursor(), 8) << "the cursor moved past every call";
+  const auto posts = f.posted.size();
+  f.serviceAnswer = json::parse(R"({"lastSeq":8,"calls":[]})");
+  f.time.advance(kCallerIdInterval);
+  EXPECT_EQ(f.serviceAsked.back(), "/calls?after=8");
+  EXPECT_EQ(f.posted.size(), posts) << "nothing is sent again";
 }

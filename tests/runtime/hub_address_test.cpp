@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using kuvel::runtime::hubAddressFromInput;
+using kuvel::runtime::isSecureHubAddress;
 
 TEST(HubAddress, TakesAHostWithPortAndOneClosingSlashOnly) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
@@ -19,4 +20,12 @@ TEST(HubAddress, TakesAHostWithPortAndOneClosingSlashOnly) {
       {"", std::nullopt},
   };
   for (const auto& [typed, expected] : cases) EXPECT_EQ(hubAddressFromInput(typed), expected) << typed;
+}
+
+TEST(HubAddress, AnHttpsAddressIsRecognisedToBeRefused) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://hub.magaza.local:8787", true}, {"  HTTPS://192.168.1.10", true}, {"http://192.168.1.10:8787", false},
+      {"httpsx://hub", false},                 {"https:/", false},               {"", false},
+  };
+  for (const auto& [typed, secure] : cases) EXPECT_EQ(isSecureHubAddress(typed), secure) << typed;
 }

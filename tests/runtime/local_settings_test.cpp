@@ -41,18 +41,27 @@ TEST(LocalSettings, AStoredRecordIsMergedOverTheDefaultsFieldByField) {
   EXPECT_EQ(readLocalSettings(Stored(std::nullopt).store), defaultLocalSettings());
 }
 
-TEST(LocalSettings, TheBridgeTokenNeverReachesTheScreenAndAnEditWithoutOneKeepsIt) {
+TEST(LocalSettings, TheBridgeTokenNeverReachesTheScreenAndAnEditWithoutOneKeepsItOnlyForTheSameBridge) {
   auto stored = defaultLocalSettings();
   stored["fiscal"] = json::parse(R"({"kind":"INPOS","bridgeUrl":"http://127.0.0.1:8790","token":"gizli","fiscalDeviceId":"okc-1"})");
   const auto shown = settingsForScreen(stored);
   EXPECT_EQ(shown.at("fiscal"), json::parse(R"({"kind":"INPOS","bridgeUrl":"http://127.0.0.1:8790","fiscalDeviceId":"okc-1","hasToken":true})"));
 
   std::string error;
+  struct Case {
+    const char* bridgeUrl;
+    const char* token; // kept after the edit
+  };
+  for (const auto& c : {Case{"http://127.0.0.1:8790", "gizli"}, Case{"http://127.0.0.1:8790/", "gizli"}, Case{"http://127.0.0.1:8791", ""},
+                        Case{"http://192.168.1.66:8790", ""}}) {
+    json::object fiscal{{"kind", "INPOS"}, {"bridgeUrl", c.bridgeUrl}, {"fiscalDeviceId", "0192f5a0-0000-7000-8000-0000000000e2"}};
+    const auto saved = settingsFromScreen(json::object{{"fiscal", fiscal}}, stored, error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->at("fiscal").at("token"), c.token) << "a token goes to no other bridge than its own: " << c.bridgeUrl;
+    EXPECT_EQ(saved->at("fiscal").at("bridgeUrl"), c.bridgeUrl);
+  }
+
   auto edit = json::parse(R"({"fiscal":{"kind":"INPOS","bridgeUrl":"http://127.0.0.1:8791","fiscalDeviceId":"0192f5a0-0000-7000-8000-0000000000e2"}})").as_object();
-  auto saved = settingsFromScreen(edit, stored, error);
-  ASSERT_TRUE(saved) << error;
-  EXPECT_EQ(saved->at("fiscal").at("token"), "gizli");
-  EXPECT_EQ(saved->at("fiscal").at("bridgeUrl"), "http://127.0.0.1:8791");
 
   edit["fiscal"].as_object()["token"] = "yeni";
   EXPECT_EQ(settingsFromScreen(edit, stored, error)->at("fiscal").at("token"), "yeni");

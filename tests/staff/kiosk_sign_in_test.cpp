@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <thread>
+
 using namespace kuvel;
 using namespace kuvel::staff;
 using namespace std::chrono_literals;
@@ -31,6 +34,14 @@ struct Kiosk : testing::Test {
     host.settle();
     signIn = std::make_unique<KioskSignIn>(store, key, gate, hub.fetch());
   }
+  // Without an off-core runner the staff PINs are compared at once and this answers at once.
+  static KioskCheckResult checkNow(KioskSignIn& on, const std::string& pin) {
+    std::optional<KioskCheckResult> answer;
+    on.check(pin, [&](KioskCheckResult r) { answer = std::move(r); });
+    EXPECT_TRUE(answer.has_value()) << "answered at once";
+    return answer.value_or(KioskCheckResult{});
+  }
+  KioskCheckResult check(const std::string& pin) { return checkNow(*signIn, pin); }
 };
 
 } // namespace
@@ -60,46 +71,46 @@ TEST(TechnicianPinGate, FiveWrongEntriesLockItForAMinute) {
 }
 
 TEST_F(Kiosk, LetsInTheTechnicianAndStaffWhoseRoleOpensASection) {
-  auto result = signIn->check("4826");
+  auto result = check("4826");
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.person->kind, KioskPersonKind::TECH);
   EXPECT_EQ(displayName(*result.person), "Teknik servis");
 
-  result = signIn->check("1111");
+  result = check("1111");
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(displayName(*result.person), "Ayşe Demir");
 
-  result = signIn->check("2222");
+  result = check("2222");
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.reason, KioskRefusal::NOT_ALLOWED);
-  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(check("9999").reason, KioskRefusal::WRONG);
 }
 
 TEST_F(Kiosk, FourWrongEntriesAndThenAStaffPinStartTheCountAgain) {
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
-  ASSERT_TRUE(signIn->check("1234").ok);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG) << i;
-  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::LOCKED);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(check("9999").reason, KioskRefusal::WRONG);
+  ASSERT_TRUE(check("1234").ok);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(check("9999").reason, KioskRefusal::WRONG) << i;
+  EXPECT_EQ(check("9999").reason, KioskRefusal::LOCKED);
   EXPECT_EQ(signIn->lockedSeconds(), 60);
-  EXPECT_EQ(signIn->check("1234").reason, KioskRefusal::LOCKED);
+  EXPECT_EQ(check("1234").reason, KioskRefusal::LOCKED);
 }
 
 TEST_F(Kiosk, APinOfSomeoneNotAllowedCountsOnceAsAWrongEntry) {
-  EXPECT_EQ(signIn->check("2222").reason, KioskRefusal::NOT_ALLOWED);
-  EXPECT_EQ(signIn->check("2222").reason, KioskRefusal::NOT_ALLOWED);
-  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
-  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
-  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::LOCKED);
+  EXPECT_EQ(check("2222").reason, KioskRefusal::NOT_ALLOWED);
+  EXPECT_EQ(check("2222").reason, KioskRefusal::NOT_ALLOWED);
+  EXPECT_EQ(check("9999").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(check("9999").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(check("9999").reason, KioskRefusal::LOCKED);
 }
 
 TEST_F(Kiosk, WithoutATechnicianPinStaffStillSignInAndWrongEntriesLock) {
   gate.setPin("");
   EXPECT_TRUE(signIn->enabled());
-  EXPECT_TRUE(signIn->check("1234").ok);
-  EXPECT_EQ(signIn->check("4826").reason, KioskRefusal::WRONG);
-  EXPECT_EQ(signIn->check("2222").reason, KioskRefusal::NOT_ALLOWED);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::WRONG);
-  EXPECT_EQ(signIn->check("9999").reason, KioskRefusal::LOCKED);
+  EXPECT_TRUE(check("1234").ok);
+  EXPECT_EQ(check("4826").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(check("2222").reason, KioskRefusal::NOT_ALLOWED);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(check("9999").reason, KioskRefusal::WRONG);
+  EXPECT_EQ(check("9999").reason, KioskRefusal::LOCKED);
 }
 
 TEST_F(Kiosk, IsEnabledOnlyWithATechnicianPinOrSomeoneWithAPinWhoOpensASection) {
@@ -115,7 +126,7 @@ TEST_F(Kiosk, IsEnabledOnlyWithATechnicianPinOrSomeoneWithAPinWhoOpensASection) 
   EXPECT_TRUE(signIn->enabled());
   host.settle();
   KioskSignIn restarted(store, key, gate, {});
-  EXPECT_TRUE(restarted.check("1234").ok) << "the refreshed list was stored";
+  EXPECT_TRUE(checkNow(restarted, "1234").ok) << "the refreshed list was stored";
 
   hub.answer = StaffAnswer{503, json::parse(R"({"staff":[]})")};
   signIn->refresh();
@@ -155,4 +166,26 @@ TEST(TechnicianPin, ComesFromTheDeviceThenTheKiosksOwnSettingsThenTheCatalogue) 
   EXPECT_EQ(technicianPin(std::nullopt, nullptr, &closed), "");
   EXPECT_EQ(technicianPin(std::nullopt, nullptr, nullptr), factory);
   EXPECT_EQ(factory.size(), 4u);
+}
+
+// Staff PINs are compared on a worker; entries are answered in the order they came, the
+// technician's PIN behind a staff PIN still being compared included.
+TEST_F(Kiosk, StaffPinsAreComparedOffTheCoreAndAnswersKeepTheirOrder) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> worker;
+  signIn = std::make_unique<KioskSignIn>(store, key, gate, hub.fetch(), [&](std::function<void()> work, std::function<void()> done) {
+    worker.emplace_back(std::move(work), std::move(done));
+  });
+  std::vector<std::string> answers;
+  auto record = [&answers](const KioskCheckResult& r) {
+    answers.push_back(r.ok ? displayName(*r.person) : r.reason == KioskRefusal::WRONG ? "WRONG" : "OTHER");
+  };
+  for (const char* pin : {"1234", "4826", "9999"}) signIn->check(pin, record);
+  EXPECT_TRUE(answers.empty()) << "no staff PIN is compared on the core thread, and the others wait their turn";
+  while (!worker.empty()) {
+    auto [work, done] = std::move(worker.front());
+    worker.pop_front();
+    std::thread(work).join();
+    done();
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"Mehmet Yılmaz", "Teknik servis", "WRONG"}));
 }

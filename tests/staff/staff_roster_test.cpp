@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <thread>
+
 using namespace kuvel;
 using namespace kuvel::staff;
 using namespace std::chrono_literals;
@@ -33,10 +36,26 @@ struct Counter : testing::Test {
     store = std::make_unique<KeyValueStore>(host);
     store->load({});
     host.settle();
-    roster = std::make_unique<StaffRoster>(*store, prefix, time, hub.fetch());
+    roster = std::make_unique<StaffRoster>(*store, prefix, time, hub.fetch(), offCore);
   }
+  // Without an off-core runner the PIN is checked at once and these answer at once.
+  PinEntryResult login(std::string_view pin) { return now<PinEntryResult>([&](auto done) { roster->login(pin, done); }); }
+  PinEntryResult approve(std::string_view pin, std::string_view permission) {
+    return now<PinEntryResult>([&](auto done) { roster->approve(pin, permission, done); });
+  }
+  GuardResult guard(std::string_view permission, const std::optional<DiscountAmounts>& amounts = std::nullopt,
+                    const std::optional<std::string_view>& pin = std::nullopt) {
+    return now<GuardResult>([&](auto done) { roster->guard(permission, amounts, pin, done); });
+  }
+  template <class R, class Ask> static R now(Ask ask) {
+    std::optional<R> answer;
+    ask([&](R r) { answer = std::move(r); });
+    EXPECT_TRUE(answer.has_value()) << "answered at once";
+    return answer.value_or(R{});
+  }
+  OffCore offCore;
   void signInAsCashier() {
-    ASSERT_TRUE(roster->login("1111").ok);
+    ASSERT_TRUE(login("1111").ok);
     roster->offerApprovals(true);
   }
 };
@@ -46,26 +65,26 @@ struct Counter : testing::Test {
 TEST_F(Counter, SignsInStaffButACouriersCorrectPinIsAWrongPinThatCountsTowardsTheLock) {
   EXPECT_TRUE(roster->enabled());
   for (int i = 0; i < 4; ++i) {
-    const auto result = roster->login("3333");
+    const auto result = login("3333");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.reason, PinRefusal::WRONG);
     EXPECT_EQ(result.message, "PIN hatalı.");
   }
-  EXPECT_EQ(roster->login("3333").message, "Çok fazla yanlış deneme; 5 dk kilitlendi.");
+  EXPECT_EQ(login("3333").message, "Çok fazla yanlış deneme; 5 dk kilitlendi.");
   EXPECT_EQ(roster->current(), nullptr);
 
   time.advance(300s);
-  const auto result = roster->login("2222");
+  const auto result = login("2222");
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(roster->current()->userId, "u-waiter");
   EXPECT_EQ(roster->current()->fullName, "Emre Kaya");
 }
 
 TEST_F(Counter, FiveWrongPinsLockEntryAndTheLockSurvivesARestart) {
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(roster->login("9999").message, "PIN hatalı.");
-  EXPECT_EQ(roster->login("9999").message, "Çok fazla yanlış deneme; 5 dk kilitlendi.");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(login("9999").message, "PIN hatalı.");
+  EXPECT_EQ(login("9999").message, "Çok fazla yanlış deneme; 5 dk kilitlendi.");
 
-  auto locked = roster->login("1234");
+  auto locked = login("1234");
   EXPECT_FALSE(locked.ok);
   EXPECT_EQ(locked.reason, PinRefusal::LOCKED);
   EXPECT_EQ(locked.message, "Çok fazla yanlış deneme; 5 dk sonra tekrar deneyin.");
@@ -73,29 +92,29 @@ TEST_F(Counter, FiveWrongPinsLockEntryAndTheLockSurvivesARestart) {
 
   time.advance(61s);
   restart();
-  locked = roster->login("1234");
+  locked = login("1234");
   EXPECT_EQ(locked.message, "Çok fazla yanlış deneme; 4 dk sonra tekrar deneyin.");
   EXPECT_EQ(locked.retryAfterSeconds, 239);
-  locked = roster->approve("1234", "sale.void_check");
+  locked = approve("1234", "sale.void_check");
   EXPECT_EQ(locked.reason, PinRefusal::LOCKED) << "approvals share the lock";
 
   time.advance(239s);
-  EXPECT_TRUE(roster->login("1234").ok);
+  EXPECT_TRUE(login("1234").ok);
 }
 
 TEST_F(Counter, ACorrectPinStartsTheCountAgain) {
-  for (int i = 0; i < 4; ++i) roster->login("9999");
-  ASSERT_TRUE(roster->login("1111").ok);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(roster->login("9999").message, "PIN hatalı.") << i;
+  for (int i = 0; i < 4; ++i) login("9999");
+  ASSERT_TRUE(login("1111").ok);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(login("9999").message, "PIN hatalı.") << i;
 }
 
 TEST_F(Counter, ACashierGivesUpToTheLimitAloneAndNeedsApprovalAboveIt) {
   signInAsCashier();
-  const auto alone = roster->guard("sale.discount", DiscountAmounts{1000, 10000});
+  const auto alone = guard("sale.discount", DiscountAmounts{1000, 10000});
   EXPECT_TRUE(alone.ok);
   EXPECT_EQ(alone.approvedBy, std::nullopt);
 
-  const auto above = roster->guard("sale.discount", DiscountAmounts{1001, 10000});
+  const auto above = guard("sale.discount", DiscountAmounts{1001, 10000});
   EXPECT_FALSE(above.ok);
   EXPECT_EQ(above.needsApproval, "sale.discount");
   EXPECT_EQ(above.message, "İndirim sınırınız %10; müdür onayı gerekir.");
@@ -103,7 +122,7 @@ TEST_F(Counter, ACashierGivesUpToTheLimitAloneAndNeedsApprovalAboveIt) {
 
 TEST_F(Counter, OnlyThePinOfSomeoneWithThePermissionApprovesAndGivesTheirId) {
   signInAsCashier();
-  ASSERT_EQ(roster->guard("sale.void_check").needsApproval, "sale.void_check");
+  ASSERT_EQ(guard("sale.void_check").needsApproval, "sale.void_check");
 
   const char* refusedPins[] = {
       "9999",      // nobody's
@@ -112,7 +131,7 @@ TEST_F(Counter, OnlyThePinOfSomeoneWithThePermissionApprovesAndGivesTheirId) {
       "u-manager", // the manager's user id where the PIN goes
   };
   for (const char* pin : refusedPins) {
-    const auto refused = roster->guard("sale.void_check", std::nullopt, pin);
+    const auto refused = guard("sale.void_check", std::nullopt, pin);
     EXPECT_FALSE(refused.ok) << pin;
     EXPECT_EQ(refused.approvedBy, std::nullopt) << pin;
     EXPECT_EQ(refused.needsApproval, "sale.void_check") << pin;
@@ -120,18 +139,18 @@ TEST_F(Counter, OnlyThePinOfSomeoneWithThePermissionApprovesAndGivesTheirId) {
     EXPECT_EQ(refused.message, "PIN hatalı.") << pin;
   }
 
-  const auto approved = roster->guard("sale.void_check", std::nullopt, "1234");
+  const auto approved = guard("sale.void_check", std::nullopt, "1234");
   EXPECT_TRUE(approved.ok);
   EXPECT_EQ(approved.approvedBy, "u-manager");
   EXPECT_EQ(roster->current()->userId, "u-cashier") << "approving does not sign anyone in";
 
   // The approval counted for nothing beyond this one action, and the wrong PINs were reset.
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(roster->guard("sale.void_check", std::nullopt, "9999").message, "PIN hatalı.");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(guard("sale.void_check", std::nullopt, "9999").message, "PIN hatalı.");
 }
 
 TEST_F(Counter, ARefusalIsFinalWhileNoApprovalCanBeAsked) {
-  ASSERT_TRUE(roster->login("2222").ok);
-  const auto refused = roster->guard("sale.discount", DiscountAmounts{100, 10000}, "1234");
+  ASSERT_TRUE(login("2222").ok);
+  const auto refused = guard("sale.discount", DiscountAmounts{100, 10000}, "1234");
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.needsApproval, std::nullopt);
   EXPECT_EQ(refused.approvedBy, std::nullopt);
@@ -140,7 +159,7 @@ TEST_F(Counter, ARefusalIsFinalWhileNoApprovalCanBeAsked) {
 
 TEST_F(Counter, AnApprovedActionNeedsNoPinWhenThePersonMayDoItAlone) {
   signInAsCashier();
-  const auto result = roster->guard("report.day_end", std::nullopt, "1234");
+  const auto result = guard("report.day_end", std::nullopt, "1234");
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.approvedBy, std::nullopt) << "nobody approved what needed no approval";
 }
@@ -152,7 +171,7 @@ TEST_F(Counter, WithOnlyCouriersSignInIsOffAndEveryActionPasses) {
   EXPECT_FALSE(roster->enabled());
   EXPECT_EQ(roster->couriers().size(), 2u);
   EXPECT_TRUE(roster->can("settings.manage"));
-  const auto result = roster->guard("sale.void_check");
+  const auto result = guard("sale.void_check");
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.approvedBy, std::nullopt);
 }
@@ -161,13 +180,13 @@ TEST_F(Counter, AnEmptyListHasNobodyToSignIn) {
   hub.answerWith({});
   roster->refresh();
   hub.reply();
-  const auto result = roster->login("1234");
+  const auto result = login("1234");
   EXPECT_EQ(result.reason, PinRefusal::NO_STAFF);
   EXPECT_EQ(result.message, "Bu şubede tanımlı personel yok.");
 }
 
 TEST_F(Counter, ARefreshedListWithoutTheSignedInPersonSignsThemOut) {
-  ASSERT_TRUE(roster->login("1111").ok);
+  ASSERT_TRUE(login("1111").ok);
   int changes = 0;
   roster->onChange([&] { ++changes; });
 
@@ -185,11 +204,11 @@ TEST_F(Counter, ARefreshedListWithoutTheSignedInPersonSignsThemOut) {
   hub.reply();
   EXPECT_EQ(roster->current(), nullptr);
   EXPECT_EQ(changes, 2);
-  EXPECT_FALSE(roster->login("1111").ok);
+  EXPECT_FALSE(login("1111").ok);
 }
 
 TEST_F(Counter, OnlyAStatus200AnswerChangesTheListAndPolicyAndBothAreKeptForTheNextStart) {
-  ASSERT_TRUE(roster->login("2222").ok);
+  ASSERT_TRUE(login("2222").ok);
   int changes = 0;
   roster->onChange([&] { ++changes; });
   const std::optional<StaffAnswer> unchanged[] = {
@@ -212,9 +231,9 @@ TEST_F(Counter, OnlyAStatus200AnswerChangesTheListAndPolicyAndBothAreKeptForTheN
   hub.reply();
   restart();
   EXPECT_EQ(roster->current(), nullptr) << "nobody is signed in after a restart";
-  ASSERT_TRUE(roster->login("5555").ok) << "sign-in works from the stored list while the hub is away";
+  ASSERT_TRUE(login("5555").ok) << "sign-in works from the stored list while the hub is away";
   EXPECT_EQ(roster->policy().discountMaxPercent.at("WAITER"), 5);
-  EXPECT_TRUE(roster->guard("sale.discount", DiscountAmounts{500, 10000}).ok);
+  EXPECT_TRUE(guard("sale.discount", DiscountAmounts{500, 10000}).ok);
 }
 
 TEST_F(Counter, UnreadableStoredValuesCountAsAbsent) {
@@ -236,7 +255,7 @@ TEST_F(Counter, ARefreshAlreadyRunningIsJoined) {
 
 TEST_F(Counter, CanFollowsTheSignedInPerson) {
   EXPECT_FALSE(roster->can("tab.tables")) << "nobody signed in";
-  ASSERT_TRUE(roster->login("1111").ok);
+  ASSERT_TRUE(login("1111").ok);
   EXPECT_TRUE(roster->can("tab.refunds"));
   EXPECT_TRUE(roster->can("sale.discount")) << "within the cashier's limit";
   EXPECT_FALSE(roster->can("settings.manage"));
@@ -259,5 +278,47 @@ TEST_F(Counter, APinIsAnsweredByTheFirstPersonWhoseHashMatchesIt) {
   roster->refresh();
   hub.reply();
   signInAsCashier();
-  EXPECT_EQ(roster->guard("sale.void_check", std::nullopt, "5555").message, "PIN hatalı.");
+  EXPECT_EQ(guard("sale.void_check", std::nullopt, "5555").message, "PIN hatalı.");
+}
+
+// PINs are checked on a worker: nothing is answered on the turn the PIN came in, answers follow
+// the order of entry, each wrong PIN counts before the next is checked, and the lock reached by
+// the fifth answers the sixth without checking it.
+TEST_F(Counter, PinsAreCheckedOffTheCoreInTheOrderTheyCameAndStillLock) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> worker;
+  offCore = [&](std::function<void()> work, std::function<void()> done) { worker.emplace_back(std::move(work), std::move(done)); };
+  restart();
+  std::vector<std::string> answers;
+  for (const char* pin : {"9999", "8888", "7777", "6666", "5555", "1234"})
+    roster->login(pin, [&answers](const PinEntryResult& r) { answers.push_back(r.message); });
+  EXPECT_TRUE(answers.empty()) << "no PIN is checked on the core thread";
+
+  int checked = 0;
+  while (!worker.empty()) {
+    auto [work, done] = std::move(worker.front());
+    worker.pop_front();
+    std::thread(work).join(); // the hashing, on another thread
+    done();                   // back on the core
+    ++checked;
+  }
+  EXPECT_EQ(checked, 5) << "the sixth came in while locked and was not checked";
+  EXPECT_EQ(answers, (std::vector<std::string>{"PIN hatalı.", "PIN hatalı.", "PIN hatalı.", "PIN hatalı.", "Çok fazla yanlış deneme; 5 dk kilitlendi.",
+                                               "Çok fazla yanlış deneme; 5 dk sonra tekrar deneyin."}));
+  restart();
+  EXPECT_EQ(roster->current(), nullptr);
+  roster->login("1234", [&answers](const PinEntryResult& r) { answers.push_back(r.message); });
+  EXPECT_EQ(answers.back(), "Çok fazla yanlış deneme; 5 dk sonra tekrar deneyin.") << "the lock is on disk";
+}
+
+TEST_F(Counter, APinStillBeingCheckedWhenTheRosterGoesIsDropped) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> worker;
+  offCore = [&](std::function<void()> work, std::function<void()> done) { worker.emplace_back(std::move(work), std::move(done)); };
+  restart();
+  bool answered = false;
+  roster->login("1111", [&](const PinEntryResult&) { answered = true; });
+  ASSERT_EQ(worker.size(), 1u);
+  roster.reset();
+  worker.front().first();
+  worker.front().second();
+  EXPECT_FALSE(answered);
 }

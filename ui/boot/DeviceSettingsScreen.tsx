@@ -1,10 +1,8 @@
 import { useEffect, useState } from 'react';
 import { apiClient, type MethodName, type ParamsArgs, type ParamsOf } from '../common/api.gen';
 import { reloadPage, type BootBridge, type FiscalChoice, type LocalSettings, type OpenedSettings, type OutcomeMethod, type PrinterChoice } from './device';
+import { HUB_ADDRESS, isSecureHubAddress, SECURE_HUB_REFUSED } from './hubAddress';
 import { Screen } from './Screen';
-
-/** Scheme, then only letters, digits, dots, colons and hyphens, optionally one closing "/". */
-export const HUB_ADDRESS = /^https?:\/\/[A-Za-z0-9.:-]+\/?$/;
 
 const PAPER = [
   { mm: 80, label: '80 mm (48 karakter)' },
@@ -110,6 +108,7 @@ export function DeviceSettingsScreen({
           <span>Hub adresi</span>
           <input placeholder="http://192.168.1.10:8787" value={hubUrl} onChange={(event) => setHubUrl(event.target.value)} />
           {!device.hubUrl && <span className="d-error">Şubenin hub adresi tanımlı değil; buraya girin.</span>}
+          {isSecureHubAddress(hubUrl) && <span className="d-error">{SECURE_HUB_REFUSED}</span>}
         </label>
       )}
 

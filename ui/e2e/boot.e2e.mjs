@@ -51,6 +51,14 @@ test('a new device pairs with a code from the hub and then shows its type', { ti
     await page.getByLabel('Mağaza sunucusu (hub) adresi').fill(`${hub.base}/`);
     await page.getByLabel('Bulut adresi').fill(hub.base);
 
+    await page.getByLabel('Mağaza sunucusu (hub) adresi').fill(hub.base.replace('http://', 'https://'));
+    await pair.click();
+    await page
+      .getByRole('alert')
+      .filter({ hasText: "Güvenli (https) hub adresleri bu sürümde desteklenmiyor; hub'ın http:// ile başlayan adresini girin." })
+      .waitFor({ timeout: WAIT_MS });
+    await page.getByLabel('Mağaza sunucusu (hub) adresi').fill(`${hub.base}/`);
+
     await pair.click();
     await page.getByRole('alert').filter({ hasText: 'Kod bulunamadı; yönetim panelindeki kodu kontrol edin.' }).waitFor({ timeout: WAIT_MS });
 
@@ -90,6 +98,9 @@ test('a pairing without a hub address boots into the settings, which take the ad
 
     await address.fill(`${hub.base}/api`);
     assert.equal(await save.isDisabled(), true, 'a path is refused');
+    await address.fill(hub.base.replace('http://', 'https://'));
+    assert.equal(await save.isDisabled(), true, 'a hub behind TLS cannot be reached');
+    await page.getByText("Güvenli (https) hub adresleri bu sürümde desteklenmiyor; hub'ın http:// ile başlayan adresini girin.").waitFor({ timeout: WAIT_MS });
     await address.fill(`  ${hub.base}/ `);
     assert.equal(await save.isDisabled(), false, 'a closing slash is accepted');
 

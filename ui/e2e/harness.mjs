@@ -74,16 +74,34 @@ async function startProcess(binary, args, env, ready) {
   }
 }
 
+const devhubBinary = () => process.env.KUVEL_DEVHUB ?? path.join(path.dirname(process.env.KUVEL_DEVICE ?? '.'), 'kuvel-devhub');
+
 /** The development hub with the demo store; answers its base address and one code per device type. */
 export async function startDevhub(root) {
-  const binary = process.env.KUVEL_DEVHUB ?? path.join(path.dirname(process.env.KUVEL_DEVICE ?? '.'), 'kuvel-devhub');
   const data = path.join(root, 'devhub');
   await mkdir(data, { recursive: true });
-  return startProcess(binary, ['--data', data, '--listen', '127.0.0.1:0', '--demo'], {}, (seen) => {
+  return startProcess(devhubBinary(), ['--data', data, '--listen', '127.0.0.1:0', '--demo'], {}, (seen) => {
     const base = /^devhub listening on (http:\/\/127\.0\.0\.1:\d+)\r?$/m.exec(seen);
     const codes = Object.fromEntries([...seen.matchAll(/^activation code (\w+): (\S+)\r?$/gm)].map((m) => [m[1], m[2]]));
     return base && Object.keys(codes).length === 5 ? { base: base[1], codes } : null;
   });
+}
+
+/**
+ * A second development hub sharing the store of the one `startDevhub(root)` started at `activeBase`,
+ * as its standby; answers its base address and `promote`, which makes it the active hub.
+ */
+export async function startStandbyHub(root, activeBase) {
+  const data = path.join(root, 'devhub');
+  const started = await startProcess(devhubBinary(), ['--data', data, '--listen', '127.0.0.1:0', '--standby-of', activeBase], {}, (seen) => {
+    const base = /^devhub listening on (http:\/\/127\.0\.0\.1:\d+)\r?$/m.exec(seen);
+    return base && /^standby of /m.test(seen) ? { base: base[1] } : null;
+  });
+  const promote = async () => {
+    const answer = await fetch(`${started.base}/v1/dev/promote`, { method: 'POST' });
+    if (!answer.ok) throw new Error(`promoting ${started.base}: HTTP ${answer.status}`);
+  };
+  return { ...started, promote };
 }
 
 /** The device in serve mode with its own data, configuration and runtime folders under `root`. */
