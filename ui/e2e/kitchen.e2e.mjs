@@ -257,6 +257,10 @@ test('done marks survive a reload of the kitchen display', { timeout: 120_000 },
     await page.getByRole('button', { name: 'Toplam' }).click();
     await page.screenshot({ path: path.join(folder, 'kitchen.png') });
     await page.getByRole('button', { name: 'Toplam' }).click();
+    // One order ready for pick-up, so the board shows both sides.
+    await card(page, number).getByRole('button', { name: 'Hazırlamaya başla' }).click();
+    await card(lane(page, 'Hazırlanıyor'), number).getByRole('button', { name: 'Hazır' }).click({ timeout: WAIT_MS });
+    await board.page.getByRole('region', { name: 'Hazır · Teslim alabilirsiniz' }).getByText(String(number), { exact: true }).waitFor({ timeout: WAIT_MS });
     await board.page.screenshot({ path: path.join(folder, 'board.png') });
   }
   assert.deepEqual(kitchen.problems, []);
