@@ -59,10 +59,9 @@ try {
       return at;
     });
     samples.push((await drawn) - clicked);
-    const ticket = kitchen.locator('.k-card').first();
-    await ticket.getByRole('button', { name: 'Hazırlamaya başla' }).click({ timeout: WAIT });
-    await kitchen.locator('.k-card').first().getByRole('button', { name: 'Hazır' }).click({ timeout: WAIT });
-    await kitchen.locator('.k-card').first().waitFor({ state: 'detached', timeout: WAIT });
+    await kitchen.getByRole('button', { name: 'Hazırlamaya başla', exact: true }).click({ timeout: WAIT });
+    await kitchen.getByRole('region', { name: 'Hazırlanıyor' }).getByRole('button', { name: 'Hazır', exact: true }).click({ timeout: WAIT });
+    await kitchen.waitForFunction(() => document.querySelectorAll('.k-card').length === 0, null, { timeout: WAIT });
   }
   samples.sort((a, b) => a - b);
   console.log(`kitchen round, ${ROUNDS} rounds of "${PRODUCT}": p50 ${percentile(samples, 50)} ms, p95 ${percentile(samples, 95)} ms (goal p95 ≤ 100 ms)`);
