@@ -47,7 +47,7 @@ export function StationScreen({
 
   return (
     <div className="k-screen">
-      <TopBar title={title} link={link} now={now}>
+      <TopBar title={view?.stationName ?? title} link={link} now={now}>
         <StationTools waiting={view?.waiting ?? 0} preferences={preferences} change={change} />
       </TopBar>
       <main className="k-station">
