@@ -6,6 +6,7 @@
 #include "api/device_methods.h"
 #include "api/fiscal_methods.h"
 #include "api/kiosk_methods.h"
+#include "api/kitchen_methods.h"
 #include "api/pairing_methods.h"
 
 namespace kuvel::api {
@@ -31,6 +32,7 @@ void addScreenMethods(ScreenApi& api, const ScreenParts& parts) {
   addCounterScreenMethods(api, parts.boot);
   addCounterExtraMethods(api, parts.boot, parts.host, parts.store);
   addFiscalMethods(api, parts.boot);
+  addKitchenMethods(api, parts.boot, parts.store);
   storageFailedTopic(api);
 }
 

@@ -122,6 +122,10 @@ void CashierSession::forget(const std::string& checkId) {
   if (current_ && current_->id == checkId) current_.reset();
 }
 
+void CashierSession::follow(const Check& stored) {
+  if (current_ && current_->id == stored.id) current_ = stored;
+}
+
 // --- opening ---------------------------------------------------------------------------------
 
 void CashierSession::openCheck(OpenCheckRequest request, Done done) {

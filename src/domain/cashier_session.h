@@ -120,6 +120,9 @@ public:
   const Check* current() const { return current_ ? &*current_ : nullptr; }
   const std::optional<std::string>& userId() const { return userId_; }
   void setUser(std::optional<std::string> userId) { userId_ = std::move(userId); }
+  // The current check as the store order now holds it, once that holds every event this device
+  // made on it: what other devices did (a ticket made ready, a check merged in) shows at once.
+  void follow(const Check& stored);
   const std::vector<IssuedVoucher>& lastIssuedVouchers() const { return lastIssuedVouchers_; }
   // loyalty.point_value_minor of the check's catalogue (at least 1).
   std::int64_t pointValueMinor() const;

@@ -205,7 +205,7 @@ void Boot::startDevice(const json::object& pairing) {
     }
     startKioskRuntime(pairing, settings);
   } else if (type == "KDS" || type == "ORDER_STATUS_BOARD") {
-    startRuntime(pairing, {"kitchen", false, true}, false);
+    startKitchenRuntime(pairing, kitchenChoiceFor(type, settings));
     if (kioskFullscreen(settings)) fullScreen(true);
   } else {
     return show(BootScreen::UNSUPPORTED);
@@ -213,18 +213,21 @@ void Boot::startDevice(const json::object& pairing) {
   show(BootScreen::DEVICE);
 }
 
-void Boot::startRuntime(const json::object& pairing, HubRuntime::Parts parts, bool needsQrKey) {
+void Boot::startKitchenRuntime(const json::object& pairing, KitchenChoice choice) {
   const auto settings = deviceSettingsFrom(pairing);
   const std::array required{settings.hubUrl, settings.tenantId, settings.storeId, settings.deviceId, settings.deviceKey};
   for (const auto& value : required) {
     if (value.empty()) return; // the device's screen says it is not configured
   }
-  if (needsQrKey && settings.qrKey.empty()) return;
-  runtime_ = std::make_unique<HubRuntime>(services_.http, services_.scheduler, services_.clock, services_.store, settings, std::move(parts));
-  runtime_->onLinkStatus([this](const json::object& status) {
+  auto runtime = std::make_unique<KitchenRuntime>(services_.http, services_.scheduler, services_.clock, services_.store, settings, std::move(choice));
+  runtime->onLinkStatus([this](const json::object& status) {
     if (onLinkStatus) onLinkStatus(status);
   });
-  runtime_->start();
+  auto* started = runtime.get();
+  runtime_ = std::move(runtime);
+  started->start([this] {
+    if (kitchenChanged) kitchenChanged();
+  });
 }
 
 void Boot::startSaleRuntime(const json::object& pairing, bool counter) {

@@ -12,6 +12,7 @@
 #include "runtime/activity_clock.h"
 #include "runtime/hub_runtime.h"
 #include "runtime/kiosk_runtime.h"
+#include "runtime/kitchen_runtime.h"
 #include "runtime/pos_runtime.h"
 #include "runtime/profile_watcher.h"
 #include "runtime/update_scheduler.h"
@@ -81,6 +82,8 @@ public:
   HubRuntime* runtime() { return runtime_.get(); }
   // The counter's or the waiter's runtime, when this device is one.
   SaleRuntime* saleRuntime() { return dynamic_cast<SaleRuntime*>(runtime_.get()); }
+  // The kitchen display's or order board's runtime, when this device is one.
+  KitchenRuntime* kitchenRuntime() { return dynamic_cast<KitchenRuntime*>(runtime_.get()); }
   // The kiosk's runtime, when this device is one.
   KioskRuntime* kioskRuntime() { return kiosk_.get(); }
 
@@ -94,6 +97,8 @@ public:
   std::function<void()> onReload;
   // What a counter or waiter runtime tells the screens.
   SaleRuntimeEvents saleEvents;
+  // What a kitchen display or board shows may have changed.
+  std::function<void()> kitchenChanged;
   // Called with each kiosk runtime once it has started, so the screens can follow it.
   std::function<void(KioskRuntime&)> onKioskStarted;
 
@@ -102,8 +107,8 @@ private:
   void refreshThenDispatch(std::uint64_t generation, boost::json::object stored);
   void dispatch(std::uint64_t generation, boost::json::object pairing);
   void startDevice(const boost::json::object& pairing);
-  void startRuntime(const boost::json::object& pairing, HubRuntime::Parts parts, bool needsQrKey);
   void startSaleRuntime(const boost::json::object& pairing, bool counter);
+  void startKitchenRuntime(const boost::json::object& pairing, KitchenChoice choice);
   void startKioskRuntime(const boost::json::object& pairing, const boost::json::object& localSettings);
   void fullScreen(bool on);
   void show(BootScreen screen);

@@ -17,6 +17,8 @@
 
 #include <boost/json/serialize.hpp>
 
+#include <algorithm>
+
 namespace json = boost::json;
 
 namespace kuvel::runtime {
@@ -223,8 +225,26 @@ void SaleRuntime::buildFiscalDevice() {
   if (pavoDriver_) refreshDepartments();
 }
 
+void SaleRuntime::followCurrentCheck(const std::vector<std::string>& changed) {
+  const auto* current = session_->current();
+  if (!current || std::find(changed.begin(), changed.end(), current->id) == changed.end()) return;
+  const auto& projection = liveLink()->projection();
+  const auto* stored = projection.get(current->id);
+  if (!stored) return;
+  // Only a store order that holds every event of this device on the check may replace its copy:
+  // those made since the start, and those still waiting in the outbox from before it.
+  const auto applied = projection.lastDeviceSeq(settings().deviceId);
+  if (const auto own = lastOwnSeq_.find(current->id); own != lastOwnSeq_.end() && own->second > applied) return;
+  for (const auto& entry : outbox()->entries()) {
+    const auto& envelope = entry.event.envelope();
+    if (envelope.checkId == current->id && envelope.deviceSeq > applied) return;
+  }
+  session_->follow(*stored);
+}
+
 void SaleRuntime::remember(const events::Event& event) {
   const auto& envelope = event.envelope();
+  lastOwnSeq_[envelope.checkId] = envelope.deviceSeq;
   const auto base = lookupCheck(envelope.checkId);
   try {
     local_[envelope.checkId] = domain::applyEvent(base ? &*base : nullptr, envelope);
@@ -261,6 +281,7 @@ void SaleRuntime::start(SaleRuntimeEvents events) {
       // Once the store order holds as many events as this device applied, the projection is current.
       if (found != local_.end() && projected && projected->eventCount >= found->second.eventCount) local_.erase(found);
     }
+    followCurrentCheck(changed);
     if (events_.checksChanged) events_.checksChanged(changed);
   }));
   HubRuntime::start();

@@ -126,6 +126,8 @@ private:
   void buildFiscalDevice();
   void refreshDepartments();
   void remember(const events::Event& event);
+  // The session's current check takes the store order's copy when that holds all of this device's events.
+  void followCurrentCheck(const std::vector<std::string>& changed);
   void staffChanged();
   void configChanged(const boost::json::object& config);
   void scheduleStaffRefresh();
@@ -149,6 +151,8 @@ private:
   bool takesCards_ = true;
   // Checks changed by this device whose events the projection has not caught up with yet.
   std::map<std::string, domain::Check> local_;
+  // The device sequence number of this device's last event on each check.
+  std::map<std::string, std::int64_t> lastOwnSeq_;
   std::unique_ptr<domain::CashierSession> session_;
   std::unique_ptr<staff::StaffRoster> roster_;
   std::unique_ptr<fiscal::TsmLink> tsm_;

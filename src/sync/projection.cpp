@@ -57,6 +57,8 @@ void Projection::receive(const std::vector<FeedItem>& items) {
     auto node = buffered_.extract(buffered_.begin());
     const std::int64_t position = node.key();
     const auto& event = node.mapped().envelope();
+    auto& deviceSeq = deviceSeqs_[event.deviceId];
+    deviceSeq = std::max(deviceSeq, event.deviceSeq);
     auto current = checks_.find(event.checkId);
     try {
       domain::Check next = domain::applyEvent(current == checks_.end() ? nullptr : &current->second, event);
@@ -71,6 +73,11 @@ void Projection::receive(const std::vector<FeedItem>& items) {
     }
   }
   if (!changed.empty()) tell(changed);
+}
+
+std::int64_t Projection::lastDeviceSeq(const std::string& deviceId) const {
+  const auto found = deviceSeqs_.find(deviceId);
+  return found == deviceSeqs_.end() ? 0 : found->second;
 }
 
 std::vector<Projection::Gap> Projection::gaps() const {
@@ -103,6 +110,7 @@ void Projection::reset() {
   buffered_.clear();
   ahead_.clear();
   errors_.clear(); // they belong to the order that is being replaced
+  deviceSeqs_.clear();
   cursor_ = 0;
   if (!removed.empty()) tell(removed);
 }

@@ -37,6 +37,9 @@ public:
   const domain::Check* get(const std::string& checkId) const;
   const std::unordered_map<std::string, domain::Check>& all() const { return checks_; }
   const std::vector<Error>& errors() const { return errors_; }
+  // The highest device sequence number of `deviceId` among the events applied (or refused) so far;
+  // 0 when none came since the projection started or was emptied.
+  std::int64_t lastDeviceSeq(const std::string& deviceId) const;
 
   void receive(const std::vector<FeedItem>& items);
 
@@ -61,6 +64,7 @@ private:
   std::int64_t cursor_ = 0;
   std::map<std::int64_t, std::int64_t> ahead_; // arrived runs above the cursor: first position to last, apart
   std::vector<Error> errors_;
+  std::unordered_map<std::string, std::int64_t> deviceSeqs_;
   std::map<std::uint64_t, Listener> listeners_;
   std::uint64_t nextListener_ = 1;
 };

@@ -181,6 +181,51 @@ TEST(CounterRuntimeHub, AnItemSentOnOneCounterReachesTheOtherWithoutWaitingForTh
   EXPECT_EQ(b.runtime->lookupCheck(checkId)->totals.totalMinor, a.runtime->session().current()->totals.totalMinor);
 }
 
+// The kitchen works on the check the cashier has open: its ticket states show on the open check,
+// but a store order that lacks an item the cashier just added never replaces the open copy.
+TEST(CounterRuntimeHub, TheOpenCheckFollowsTheKitchenButKeepsItsOwnEventsNotYetBack) {
+  test::Hub hub;
+  SimulatedTime time{std::chrono::system_clock::now()};
+  Counter a(hub, time), kitchen(hub, time);
+  ASSERT_TRUE(a.ready());
+  ASSERT_TRUE(kitchen.ready());
+  ASSERT_TRUE(a.opened({}));
+  const std::string checkId = a.runtime->session().current()->id;
+  a.runtime->session().addItem(item(devhub::demo::izgaraKofteId));
+  a.runtime->session().sendToKitchen();
+  const std::string ticketId = a.runtime->session().current()->tickets.at(0).id;
+  // Both have the ticket from the store order.
+  ASSERT_TRUE(pumpBoth(a, kitchen, [&] {
+    const auto* there = kitchen.runtime->liveLink()->projection().get(checkId);
+    const auto* here = a.runtime->liveLink()->projection().get(checkId);
+    return there && !there->tickets.empty() && here && !here->tickets.empty();
+  }));
+
+  const auto ticketStatus = [&] { return a.runtime->session().current()->tickets.at(0).status; };
+  const auto items = [&] { return std::ranges::count_if(a.runtime->session().current()->lines, [](const auto& line) { return !line.parentLineId; }); };
+  std::vector<bool> sent;
+  const auto fromKitchen = [&](const char* type) {
+    kitchen.runtime->liveLink()->send(checkId, type, boost::json::object{{"ticketId", ticketId}}, [&](auto result) { sent.push_back(result.ok); });
+  };
+
+  // The cashier adds an item; its write is not on the disk yet, so it has not gone up.
+  a.runtime->session().addItem(item(devhub::demo::izgaraKofteId));
+  fromKitchen("KITCHEN_TICKET_STARTED");
+  ASSERT_TRUE(test::pumpUntil(hub.io, time, [&] { kitchen.host.settle(); }, [&] {
+    const auto* stored = a.runtime->liveLink()->projection().get(checkId);
+    return stored && stored->tickets.at(0).status == KitchenTicketStatus::IN_PROGRESS;
+  }));
+  EXPECT_EQ(items(), 2) << "the new item stays on the open check";
+  EXPECT_EQ(ticketStatus(), KitchenTicketStatus::NEW);
+
+  // Once its own item is back from the hub, the open check is the store's: started, then ready.
+  ASSERT_TRUE(pumpBoth(a, kitchen, [&] { return ticketStatus() == KitchenTicketStatus::IN_PROGRESS; }));
+  EXPECT_EQ(items(), 2);
+  fromKitchen("KITCHEN_TICKET_READY");
+  ASSERT_TRUE(pumpBoth(a, kitchen, [&] { return ticketStatus() == KitchenTicketStatus::READY; }));
+  EXPECT_EQ(sent, (std::vector<bool>{true, true}));
+}
+
 TEST(CounterRuntimeHub, WhenTheActiveHubStopsBothCountersMoveToTheStandbyWithinSecondsAndLoseNothing) {
   test::Hub hub;
   devhub::HubServer standby(hub.io, hub.store, hub.clock, {}); // the pair shares the store

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { CounterApp } from '../counter/CounterApp';
+import { KitchenApp } from '../kitchen/KitchenApp';
 import { DevicePlaceholder } from './DevicePlaceholder';
 import { DeviceSettingsScreen } from './DeviceSettingsScreen';
 import { apiClient } from '../common/api.gen';
@@ -9,6 +10,8 @@ import { PairingScreen } from './PairingScreen';
 import { Screen } from './Screen';
 import { StartErrorScreen } from './StartErrorScreen';
 import { UnsupportedDeviceScreen } from './UnsupportedDeviceScreen';
+
+const KITCHEN_TYPES = new Set(['KDS', 'ORDER_STATUS_BOARD']);
 
 type View =
   | { kind: 'booting' }
@@ -76,6 +79,7 @@ export function BootApp({ bridge }: { bridge: BootBridge }) {
       return <UnsupportedDeviceScreen label={state.device?.label ?? ''} onSettings={openSettings} />;
     default:
       if (state.device?.deviceType === 'POS') return <CounterApp bridge={bridge} storeName={state.device.storeName} />;
+      if (state.configured && KITCHEN_TYPES.has(state.device?.deviceType ?? '')) return <KitchenApp bridge={bridge} link={link} />;
       return state.device ? (
         <DevicePlaceholder device={state.device} configured={state.configured} link={link} />
       ) : (

@@ -46,6 +46,16 @@ export interface BoardEntry {
   expiresAt: string | null;
 }
 
+export interface BoardReady {
+  displayNumber: number;
+  pickupName?: string | null;
+}
+
+export interface BoardView {
+  preparing: number[];
+  ready: BoardReady[];
+}
+
 export interface BootState {
   screen: 'PAIRING' | 'SETTINGS' | 'DEVICE' | 'UNSUPPORTED' | 'START_ERROR';
   device: DeviceSummary | null;
@@ -393,6 +403,30 @@ export interface Done {
   message?: string | null;
 }
 
+export interface ExpoChip {
+  station: string;
+  ready: boolean;
+  busy: boolean;
+}
+
+export interface ExpoOrder {
+  checkId: string;
+  displayNumber: number;
+  ageSeconds: number;
+  level: string;
+  kind: string;
+  where: string;
+  pickupName?: string | null;
+  chips: ExpoChip[];
+  summary: string;
+  handOver: string;
+}
+
+export interface ExpoView {
+  preparing: ExpoOrder[];
+  ready: ExpoOrder[];
+}
+
 export interface ExternalOrder {
   platform: string;
   orderId: string;
@@ -473,11 +507,51 @@ export interface KioskStatus {
   businessDate: string;
 }
 
+export interface KitchenItem {
+  lineId: string;
+  quantityMilli: number;
+  name: string;
+  voided: boolean;
+  options: string[];
+  note?: string | null;
+  fromName?: string | null;
+  done: boolean;
+}
+
 export interface KitchenNote {
   id: string;
   text: string;
   sentAt: string;
   byUserId?: string | null;
+}
+
+export interface KitchenNoteRow {
+  id: string;
+  text: string;
+  time: string;
+}
+
+export interface KitchenPreferences {
+  volume: number;
+  sound: boolean;
+  history: boolean;
+  totals: boolean;
+}
+
+export interface KitchenState {
+  view: string;
+  station: string | null;
+  stationName: string | null;
+  printerOnly: boolean;
+  stations: KitchenStation[] | null;
+  preferences: KitchenPreferences;
+  link: LinkStatus;
+}
+
+export interface KitchenStation {
+  id: string;
+  name: string;
+  printerOnly: boolean;
 }
 
 export interface KitchenTicket {
@@ -661,6 +735,18 @@ export interface ProductView {
   orderable: boolean;
 }
 
+export interface ReadyTicket {
+  ticketId: string;
+  displayNumber: number;
+  where: string;
+  pickupName?: string | null;
+  arrived: string;
+  started?: string | null;
+  ready: string;
+  prepSeconds?: number | null;
+  items: KitchenItem[];
+}
+
 export interface Redeemed {
   check: Check | null;
   discountMinor: number;
@@ -737,6 +823,34 @@ export interface StaffState {
   enabled: boolean;
   current: StaffPerson | null;
   permissions: string[];
+}
+
+export interface StationTicket {
+  ticketId: string;
+  checkId: string;
+  displayNumber: number;
+  roundNo: number;
+  status: string;
+  createdAt: string;
+  ageSeconds: number;
+  level: string;
+  kind: string;
+  where: string;
+  name?: string | null;
+  items: KitchenItem[];
+  notes: KitchenNoteRow[];
+}
+
+export interface StationView {
+  stationId: string;
+  stationName: string;
+  waiting: number;
+  toPrepare: StationTicket[];
+  preparing: StationTicket[];
+  history: ReadyTicket[];
+  averageSeconds?: number | null;
+  totals: WaitingTotal[];
+  arrivalKeys: string[];
 }
 
 export interface StorageFailure {
@@ -864,6 +978,11 @@ export interface UpdateCheck {
   ok: boolean;
   update?: boolean | null;
   message: string;
+}
+
+export interface WaitingTotal {
+  name: string;
+  quantityMilli: number;
 }
 
 export interface XCopy {
@@ -1196,6 +1315,50 @@ export interface Methods {
     params: Record<string, never>;
     result: Result<ZTaken>;
   };
+  'kitchen.board': {
+    params: Record<string, never>;
+    result: Result<BoardView>;
+  };
+  'kitchen.expo': {
+    params: Record<string, never>;
+    result: Result<ExpoView>;
+  };
+  'kitchen.handOver': {
+    params: { checkId: string };
+    result: Done;
+  };
+  'kitchen.pick': {
+    params: { view: string; station: string | null };
+    result: Done;
+  };
+  'kitchen.ready': {
+    params: { ticketId: string };
+    result: Done;
+  };
+  'kitchen.recall': {
+    params: { ticketId: string };
+    result: Done;
+  };
+  'kitchen.setPreferences': {
+    params: { preferences: KitchenPreferences };
+    result: Done;
+  };
+  'kitchen.start': {
+    params: { ticketId: string };
+    result: Done;
+  };
+  'kitchen.state': {
+    params: Record<string, never>;
+    result: Result<KitchenState>;
+  };
+  'kitchen.station': {
+    params: Record<string, never>;
+    result: Result<StationView>;
+  };
+  'kitchen.toggleDone': {
+    params: { ticketId: string; lineId: string };
+    result: Done;
+  };
   'pairing.defaults': {
     params: Record<string, never>;
     result: { cloudUrl: string };
@@ -1431,7 +1594,7 @@ export interface Methods {
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {
@@ -1445,6 +1608,7 @@ export interface Topics {
   'device.reload': Record<string, never>;
   'fiscal.badge': { status: FiscalBadgeStatus | null; cardsAccepted: boolean };
   'fiscal.deviceBadge': DeviceBadgeData;
+  'kitchen.changed': Record<string, never>;
   'link.status': LinkStatus;
   'staff.changed': StaffState;
   'storage.failed': StorageFailure;
