@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { CounterApp } from '../counter/CounterApp';
+import { KioskApp } from '../kiosk/KioskApp';
 import { DevicePlaceholder } from './DevicePlaceholder';
 import { DeviceSettingsScreen } from './DeviceSettingsScreen';
 import { apiClient } from '../common/api.gen';
@@ -76,6 +77,7 @@ export function BootApp({ bridge }: { bridge: BootBridge }) {
       return <UnsupportedDeviceScreen label={state.device?.label ?? ''} onSettings={openSettings} />;
     default:
       if (state.device?.deviceType === 'POS') return <CounterApp bridge={bridge} storeName={state.device.storeName} />;
+      if (state.device?.deviceType === 'KIOSK') return <KioskApp bridge={bridge} />;
       return state.device ? (
         <DevicePlaceholder device={state.device} configured={state.configured} link={link} />
       ) : (
