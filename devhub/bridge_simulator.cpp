@@ -79,6 +79,17 @@ void BridgeSimulator::handle(ServerRequest request, HttpServer::Respond respond)
   if (path == "/sale" && post) {
     return sale(body, std::move(respond));
   }
+  // For browser tests, which cannot reach the script: the next sale waits, and the wait ends.
+  if (path == "/dev/hold-next-sale" && post) {
+    script_.saleSteps.push_back(BridgeSaleStep::HANG);
+    return respond(jsonAnswer(200, json::object{{"ok", true}}));
+  }
+  if (path == "/dev/held" && !post) return respond(jsonAnswer(200, json::object{{"held", held_.size()}}));
+  if (path == "/dev/release" && post) {
+    const auto released = held_.size();
+    releaseHeld();
+    return respond(jsonAnswer(200, json::object{{"released", released}}));
+  }
   if (path == "/last-transaction" && !post) return respond(lastTransaction());
   if ((path == "/x-report" || path == "/z-report" || path == "/report") && script_.reportsHang)
     return hold(report(request.target), std::move(respond));

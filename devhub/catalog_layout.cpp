@@ -41,6 +41,28 @@ json::object printing(SqliteDb& db, json::object record, const std::string& stor
   return record;
 }
 
+// Each kiosk's own look (`deviceAppearance`) and flow settings (`kioskSettings`), by device.
+std::pair<json::object, json::object> kioskOwn(SqliteDb& db) {
+  json::object looks, settings;
+  if (!tableExists(db, "kiosk_own")) return {looks, settings};
+  SqliteStatement read(db, "SELECT deviceId, look, settings FROM kiosk_own ORDER BY deviceId");
+  while (read.step()) {
+    boost::system::error_code ec;
+    if (const auto look = read.text(1); !look.empty()) {
+      auto parsed = json::parse(look, ec);
+      if (!ec) looks[read.text(0)] = std::move(parsed);
+    }
+    auto own = json::parse(read.text(2), ec);
+    if (!ec && own.is_object() && !own.get_object().empty()) settings[read.text(0)] = std::move(own);
+  }
+  return {looks, settings};
+}
+
+bool differs(const json::object& catalogue, std::string_view key, const json::value& laid) {
+  const auto* before = catalogue.if_contains(key);
+  return before ? *before != laid : !(laid.is_object() && laid.get_object().empty());
+}
+
 } // namespace
 
 bool publishStoreLayout(HubStore& store, const std::string& storeName, bool unseen) {
@@ -53,10 +75,15 @@ bool publishStoreLayout(HubStore& store, const std::string& storeName, bool unse
   const auto* before = catalogue.if_contains("printing");
   auto laid = printing(store.db(), before && before->is_object() ? before->get_object() : json::object(), storeName);
   auto plan = floorPlan(store.db());
+  auto [looks, kioskSettings] = kioskOwn(store.db());
   const auto* planBefore = catalogue.if_contains("floorPlan");
-  if (before && *before == laid && planBefore && *planBefore == plan) return false;
+  if (before && *before == laid && planBefore && *planBefore == plan && !differs(catalogue, "deviceAppearance", looks) &&
+      !differs(catalogue, "kioskSettings", kioskSettings))
+    return false;
   catalogue["printing"] = std::move(laid);
   catalogue["floorPlan"] = std::move(plan);
+  catalogue["deviceAppearance"] = std::move(looks);
+  catalogue["kioskSettings"] = std::move(kioskSettings);
   const std::int64_t version = unseen ? package->version : package->version + 1;
   catalogue["version"] = version;
   std::string body = json::serialize(catalogue);

@@ -143,8 +143,9 @@ ServerResponse HubServer::answer(const ServerRequest& request) {
     if (auto answered = area->answer(*device, request, body)) {
       // A store service may place events of its own (a delivery platform's order): they go live too.
       for (const auto& event : store_.eventsAfter(placedBefore, std::numeric_limits<std::int64_t>::max())) publish(event.storeSeq, event.json);
-      // A changed floor plan or printing setup reaches the devices with the next catalogue.
-      if (request.method == "POST" && (path.starts_with("/v1/floor") || path.starts_with("/v1/printing"))) publishStoreLayout(store_, settings_.storeName);
+      // A changed floor plan, printing setup or kiosk look reaches the devices with the next catalogue.
+      if (request.method == "POST" && (path.starts_with("/v1/floor") || path.starts_with("/v1/printing") || path == "/v1/kiosk/own"))
+        publishStoreLayout(store_, settings_.storeName);
       return std::move(*answered);
     }
   }

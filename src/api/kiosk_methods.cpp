@@ -1,12 +1,16 @@
 #include "api/kiosk_methods.h"
+#include "api/kiosk_menu.h"
 #include "api/sale_params.h"
 #include "api/shared_records.h"
 
 #include "base/hub_route.h"
 #include "base/instant.h"
 #include "catalog/catalog_write.h"
+#include "catalog/kiosk_appearance.h"
 #include "runtime/boot.h"
 #include "staff/permissions.h"
+
+#include <qrcodegen.hpp>
 
 #include <memory>
 
@@ -32,8 +36,11 @@ struct KioskStatus {
   bool hasPrinter = false;
   bool pavo = false;
   std::string businessDate;
+  std::vector<std::string> mealCardProviders; // the device's, limited to those the look offers
+  bool paymentInFlight = false;
+  Nullable<std::string> storeName; // from the catalogue's printing record
 };
-KUVEL_RECORD(KioskStatus, (linked, hubUrl, link, settings, appearance, hasPrinter, pavo, businessDate))
+KUVEL_RECORD(KioskStatus, (linked, hubUrl, link, settings, appearance, hasPrinter, pavo, businessDate, mealCardProviders, paymentInFlight, storeName))
 
 struct LanguageChoice {
   std::optional<std::string> language; // sets the guest's language
@@ -92,6 +99,15 @@ struct CartPromotion {
 };
 KUVEL_RECORD(CartPromotion, (campaignId, campaignName, itemKey, amountMinor))
 
+// A gift the cart has earned but does not hold yet: the guest adds one of the products.
+struct CartReward {
+  std::string campaignId;
+  std::string campaignName;
+  std::vector<std::string> productIds; // orderable now
+  std::int64_t quantity = 1;
+};
+KUVEL_RECORD(CartReward, (campaignId, campaignName, productIds, quantity))
+
 struct Cart {
   std::vector<CartEntry> items;
   std::int64_t totalMinor = 0;
@@ -99,8 +115,9 @@ struct Cart {
   std::int64_t payableMinor = 0;
   std::int64_t itemCount = 0;
   std::vector<CartPromotion> promotions;
+  std::vector<CartReward> pendingRewards;
 };
-KUVEL_RECORD(Cart, (items, totalMinor, discountMinor, payableMinor, itemCount, promotions))
+KUVEL_RECORD(Cart, (items, totalMinor, discountMinor, payableMinor, itemCount, promotions, pendingRewards))
 
 struct CartNow {
   Cart cart;
@@ -148,27 +165,36 @@ struct CardAsked {
 };
 BOOST_DESCRIBE_STRUCT(CardAsked, (), (paymentType, provider))
 
+// The order as the guest's ticket shows it, read from the check (the session has started over).
+struct PlacedOrder {
+  std::string checkId;
+  std::int64_t displayNumber = 0;
+  Nullable<std::string> pickupName;
+  Nullable<std::string> tableTent; // eat-in with a stand only
+  ServiceType serviceType{};
+};
+KUVEL_RECORD(PlacedOrder, (checkId, displayNumber, pickupName, tableTent, serviceType))
+
 struct CardPaid {
   bool ok = false;
   std::optional<std::string> message;
   std::optional<std::string> reason; // DEVICE_ERROR, DECLINED or UNKNOWN
-  std::optional<std::string> checkId;
-  std::optional<std::int64_t> displayNumber;
+  std::optional<PlacedOrder> order;  // on success; its order slip is being printed
 };
-KUVEL_RECORD(CardPaid, (ok, message, reason, checkId, displayNumber))
+KUVEL_RECORD(CardPaid, (ok, message, reason, order))
 
 enum class SlipPrinted { PRINTED, NO_PRINTER, OFFLINE, FAILED };
 BOOST_DESCRIBE_ENUM(SlipPrinted, PRINTED, NO_PRINTER, OFFLINE, FAILED)
 
 struct CashRequested {
-  std::string checkId;
-  std::int64_t displayNumber = 0;
-  std::string token; // the guest's cash QR
+  PlacedOrder order;
+  std::string token;                // the guest's cash QR
+  std::vector<std::string> qrRows;  // its symbol (error correction M), a row of "1" dark and "0" light modules each
   std::string expiresAt;
   std::int64_t totalMinor = 0;
   SlipPrinted printed{}; // the cash QR slip
 };
-KUVEL_RECORD(CashRequested, (checkId, displayNumber, token, expiresAt, totalMinor, printed))
+KUVEL_RECORD(CashRequested, (order, token, qrRows, expiresAt, totalMinor, printed))
 
 struct SlipAsked {
   std::optional<printing::SlipType> slipType; // ORDER_SLIP; ORDER_SLIP or CASH_QR_SLIP
@@ -318,13 +344,71 @@ CartChange priced(const sync::PricedItem& item, std::optional<Cart> cart = std::
   return {true, std::nullopt, std::nullopt, item.totalMinor, item.lines, std::move(cart)};
 }
 
+// The products a reward's target names, itself or through its categories, known ones once each.
+std::vector<std::string> rewardProducts(const Catalog& catalog, const json::object& reward) {
+  std::vector<std::string> ids;
+  const auto* target = reward.if_contains("target");
+  if (!target || !target->is_object()) return ids;
+  auto take = [&](std::string_view id) {
+    if (catalog.product(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.emplace_back(id);
+  };
+  if (const auto* products = target->as_object().if_contains("productIds"); products && products->is_array())
+    for (const auto& id : products->as_array())
+      if (id.is_string()) take(id.as_string());
+  if (const auto* categories = target->as_object().if_contains("categoryIds"); categories && categories->is_array())
+    for (const auto& id : categories->as_array())
+      for (const auto& category : catalog.categories)
+        if (id.is_string() && category.id == id.as_string())
+          for (const auto& productId : category.productIds) take(productId);
+  return ids;
+}
+
 Cart cartOf(sync::KioskSession& session) {
-  Cart cart{{}, session.totalMinor(), 0, session.payableMinor(), static_cast<std::int64_t>(session.itemCount()), {}};
+  Cart cart{{}, session.totalMinor(), 0, session.payableMinor(), static_cast<std::int64_t>(session.itemCount()), {}, {}};
   for (const auto& item : session.cart()) cart.items.push_back({item.key, item.input.productId, item.input.quantity, item.unitTotalMinor, item.lines});
   const auto promotions = session.promotions();
   cart.discountMinor = promotions.totalDiscountMinor;
   for (const auto& d : promotions.discounts) cart.promotions.push_back({d.campaignId, d.campaignName, d.itemKey, d.amountMinor});
+  for (const auto& reward : promotions.pendingRewards) {
+    CartReward offered{reward.campaignId, reward.campaignName, {}, 1};
+    for (const auto& id : rewardProducts(*session.catalog(), reward.reward))
+      if (session.isAvailable(id)) offered.productIds.push_back(id);
+    if (const auto* quantity = reward.reward.if_contains("quantity"); quantity && quantity->is_int64()) offered.quantity = quantity->as_int64();
+    cart.pendingRewards.push_back(std::move(offered));
+  }
   return cart;
+}
+
+std::vector<std::string> qrRows(const std::string& text) {
+  const auto symbol = qrcodegen::QrCode::encodeText(text.c_str(), qrcodegen::QrCode::Ecc::MEDIUM);
+  std::vector<std::string> rows(static_cast<std::size_t>(symbol.getSize()), std::string(static_cast<std::size_t>(symbol.getSize()), '0'));
+  for (int y = 0; y < symbol.getSize(); ++y)
+    for (int x = 0; x < symbol.getSize(); ++x)
+      if (symbol.getModule(x, y)) rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '1';
+  return rows;
+}
+
+Nullable<std::string> storeNameOf(const Catalog& catalog) {
+  const auto* printing = catalog.printing.if_object();
+  const auto* name = printing ? printing->if_contains("storeName") : nullptr;
+  if (!name || !name->is_string() || name->as_string().empty()) return std::nullopt;
+  return std::string(name->as_string());
+}
+
+PlacedOrder placedOrder(const domain::Check& check) {
+  PlacedOrder order{check.id, check.displayNumber, check.pickupName, std::nullopt, check.serviceType};
+  if (check.serviceType == ServiceType::DINE_IN) order.tableTent = check.tableTent;
+  return order;
+}
+
+KioskMenu menuOf(runtime::KioskRuntime& k) {
+  auto& session = k.session();
+  const auto shown = session.display();
+  const auto pricing = session.pricing();
+  KioskMenuContext context{k.session().catalog()->storeId, session.serviceType, k.now(), pricing.isAvailable, {}, session.language, k.hubUrl()};
+  for (const auto& id : k.settings().hiddenCategories)
+    if (id.is_string()) context.hiddenCategories.emplace(id.as_string());
+  return kioskMenu(*shown, context);
 }
 
 // The kiosk prices what it sells itself: a guest's screen gives no scale label.
@@ -434,6 +518,7 @@ private:
   Push<CatalogChanged> catalogChanged_ = api_.topic<CatalogChanged>("catalog.changed");
   Push<AvailabilityEntries> availabilityChanged_ = api_.topic<AvailabilityEntries>("availability.changed");
   Push<ConfigData> configChanged_ = api_.topic<ConfigData>("config.changed");
+  Push<KioskMenu> menuChanged_ = api_.topic<KioskMenu>("kiosk.menu");
 };
 
 using KioskRuntime = runtime::KioskRuntime;
@@ -452,15 +537,31 @@ void KioskMethods::add() {
 }
 
 void KioskMethods::follow(KioskRuntime& runtime) {
-  runtime.onCatalogChange([this, &runtime] { catalogChanged_({runtime.session().catalog()->version}); });
-  runtime.onAvailabilityChange([this](const json::array& entries) { availabilityChanged_({entries}); });
+  runtime.onCatalogChange([this, &runtime] {
+    catalogChanged_({runtime.session().catalog()->version});
+    menuChanged_(menuOf(runtime));
+  });
+  runtime.onAvailabilityChange([this, &runtime](const json::array& entries) {
+    availabilityChanged_({entries});
+    menuChanged_(menuOf(runtime));
+  });
   runtime.config().onChange([this, &runtime](const json::object&) { configChanged_({runtime.config().forScreen()}); });
 }
 
 void KioskMethods::addGuestMethods() {
   kiosk<Empty, Outcome<KioskStatus>>("kiosk.state", [](KioskRuntime& k, const Empty&, const Answer<Outcome<KioskStatus>>& answer) {
-    answer(KioskStatus{k.linked(), k.hubUrl(), record_json::recordOf<LinkStatus>(k.linkStatus()), runtime::kioskSettingsJson(k.settings()),
-                       k.settings().appearance, k.hasPrinter(), k.pavo() != nullptr, k.session().businessDateNow()});
+    // A device that cannot say what it takes offers no meal cards.
+    k.fiscal().getCapabilities([&k, answer](domain::DeviceResult<domain::FiscalCapabilities> capabilities) {
+      std::vector<std::string> providers;
+      if (const auto* known = std::get_if<domain::FiscalCapabilities>(&capabilities)) providers = known->mealCardProviders;
+      answer(KioskStatus{k.linked(), k.hubUrl(), record_json::recordOf<LinkStatus>(k.linkStatus()), runtime::kioskSettingsJson(k.settings()),
+                         k.settings().appearance, k.hasPrinter(), k.pavo() != nullptr, k.session().businessDateNow(),
+                         kioskMealCards(k.settings().appearance, providers), k.session().paymentInFlight(), storeNameOf(*k.session().catalog())});
+    });
+  });
+  kiosk<LanguageChoice, Outcome<KioskMenu>>("kiosk.menu", [](KioskRuntime& k, const LanguageChoice& asked, const Answer<Outcome<KioskMenu>>& answer) {
+    if (asked.language) k.session().language = *asked.language;
+    answer(menuOf(k));
   });
   kiosk<LanguageChoice, Outcome<KioskCatalog>>("kiosk.catalog", [](KioskRuntime& k, const LanguageChoice& asked, const Answer<Outcome<KioskCatalog>>& answer) {
     if (asked.language) k.session().language = *asked.language;
@@ -510,7 +611,7 @@ void KioskMethods::addCartMethods() {
     answer(CartNow{cartOf(session)});
   });
   kiosk<Empty, Outcome<Empty>>("kiosk.reset", [](KioskRuntime& k, const Empty&, const Answer<Outcome<Empty>>& answer) {
-    k.session().reset();
+    if (!k.session().reset()) return answer(refusalWithCode("PAYMENT_IN_FLIGHT", "Ödeme sürüyor; sipariş ödeme bitmeden iptal edilemez."));
     answer(Empty{});
   });
 }
@@ -521,15 +622,22 @@ void KioskMethods::addPaymentMethods() {
     if (type != PaymentType::CARD && type != PaymentType::MEAL_CARD && type != PaymentType::CASH) {
       return answer.error({"BAD_PARAMS", "paymentType CARD, MEAL_CARD ya da CASH olmalı"});
     }
-    k.session().payByCard(type, asked.provider, [answer](sync::KioskPayment paid) {
-      if (!paid.outcome.ok) return answer(CardPaid{false, paid.outcome.message, paid.outcome.reason.value_or("DEVICE_ERROR"), std::nullopt, std::nullopt});
-      answer(CardPaid{true, std::nullopt, std::nullopt, paid.checkId, paid.displayNumber});
+    k.session().payByCard(type, asked.provider, [&k, answer](sync::KioskPayment paid) {
+      if (!paid.outcome.ok) return answer(CardPaid{false, paid.outcome.message, paid.outcome.reason.value_or("DEVICE_ERROR"), std::nullopt});
+      const auto* check = k.session().checkState(paid.checkId);
+      auto order = check ? placedOrder(*check) : PlacedOrder{paid.checkId, paid.displayNumber, std::nullopt, std::nullopt, ServiceType::TAKEAWAY};
+      // The guest's order slip is printed here, once per paid order, whatever the screen does next;
+      // a printing failure is the printer's log entry, not the guest's concern.
+      k.printSlip({printing::SlipType::ORDER_SLIP, paid.checkId, std::nullopt}, [](printing::PrintOutcome) {});
+      answer(CardPaid{true, std::nullopt, std::nullopt, std::move(order)});
     });
   });
   kiosk<Empty, Outcome<CashRequested>>("kiosk.requestCashPayment", [](KioskRuntime& k, const Empty&, const Answer<Outcome<CashRequested>>& answer) {
     k.session().requestCashPayment([&k, answer](sync::CashRequest cash) {
       if (!cash.ok) return answer(refusalWithCode(cash.code, cash.message));
-      CashRequested requested{cash.checkId, cash.displayNumber, cash.token, cash.expiresAt, cash.totalMinor, SlipPrinted::FAILED};
+      const auto* check = k.session().checkState(cash.checkId);
+      auto order = check ? placedOrder(*check) : PlacedOrder{cash.checkId, cash.displayNumber, std::nullopt, std::nullopt, ServiceType::TAKEAWAY};
+      CashRequested requested{std::move(order), cash.token, qrRows(cash.token), cash.expiresAt, cash.totalMinor, SlipPrinted::FAILED};
       k.printSlip({printing::SlipType::CASH_QR_SLIP, cash.checkId, cash.token}, [answer, requested](printing::PrintOutcome printed) mutable {
         requested.printed = printedOf(printed);
         answer(requested);

@@ -33,8 +33,10 @@ struct Blocked {
 
 AvailabilityFn availability(std::span<const AvailabilityEntry> entries, const Clock& clock) {
   auto blocked = std::make_shared<std::array<Blocked, 2>>();
-  for (const auto& e : entries)
+  for (const auto& e : entries) {
+    if (e.available == true) continue; // released: the hub keeps the entry, marked available
     (*blocked)[e.itemType == ItemType::PRODUCT ? 0 : 1].add(e.itemId, e.until.value_or(TimePoint::max()));
+  }
   return [blocked, &clock](ItemType type, std::string_view id) {
     const auto& items = (*blocked)[type == ItemType::PRODUCT ? 0 : 1];
     if (!items.mayHold(id)) return true;

@@ -28,7 +28,8 @@ BOOST_DESCRIBE_STRUCT(AvailabilityEntry, (), (itemType, itemId, status, until, r
 using AvailabilityFn = std::function<bool(ItemType, std::string_view id)>;
 
 // An item is unavailable while an entry for it has no end or ends after the clock's now; both
-// statuses count. The clock must outlive the function.
+// statuses count, and an entry marked available (a release) does not. The clock must outlive the
+// function.
 AvailabilityFn availability(std::span<const AvailabilityEntry> entries, const Clock& clock);
 
 // False for a missing or unavailable product, or when a required group has fewer available options

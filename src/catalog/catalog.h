@@ -201,6 +201,7 @@ struct Catalog {
   std::optional<std::vector<ScaleFormat>> scaleFlags;
   boost::json::object i18n;
   boost::json::object deviceAppearance;
+  boost::json::object kioskSettings; // a kiosk's own flow settings by device, over the store's
   // Kept as the hub sent them for the slips and the table screens, which read them leniently.
   boost::json::value printing;  // the store's name, footer, details, templates and stations
   boost::json::value floorPlan; // areas holding their tables
@@ -221,7 +222,7 @@ struct Catalog {
 BOOST_DESCRIBE_STRUCT(Catalog, (),
                       (version, brandId, storeId, currencyCode, locale, publishedAt, products, modifierGroups,
                        priceLayers, taxRates, stationRoutes, stationNames, defaultStationId, categories, menus, timeZone,
-                       campaigns, upsells, settings, scaleFlags, i18n, deviceAppearance, printing, floorPlan))
+                       campaigns, upsells, settings, scaleFlags, i18n, deviceAppearance, kioskSettings, printing, floorPlan))
 
 // The parsed body of a package with its lookup indexes, or nothing when it is not a catalogue.
 std::shared_ptr<const Catalog> readCatalog(std::string_view body);

@@ -257,7 +257,11 @@ void KioskRuntime::applyCatalog(const std::shared_ptr<const Catalog>& catalog) {
   else if (composed_ && composed_->pavo()) departments_ = fiscal::pavoDepartments();
   else departments_ = domain::readDepartments(settingValue(&catalog->settings, "fiscal.departments").as_array());
   refreshKioskSettings(settings_, *catalog, deviceId_);
-  if (!env_.staffPin && !catalog->settings.empty()) pinGate_.setPin(staff::technicianPin(std::nullopt, nullptr, &catalog->settings));
+  if (!env_.staffPin) {
+    const auto* own = catalog->kioskSettings.if_contains(deviceId_);
+    const auto* ownSettings = own && own->is_object() ? &own->get_object() : nullptr;
+    if (ownSettings || !catalog->settings.empty()) pinGate_.setPin(staff::technicianPin(std::nullopt, ownSettings, &catalog->settings));
+  }
   fiscal_->configure(settingValue(&catalog->settings, "payment.acquirers").as_array());
   storePrinting_ = printing::readStorePrinting(catalogJson(*catalog));
   for (auto& [id, listener] : std::map(appearanceListeners_)) listener(settings_.appearance);

@@ -49,10 +49,19 @@ json::value kioskAppearanceFor(const Catalog& catalog, const std::string& device
   return settingValue(&catalog.settings, "kiosk.appearance");
 }
 
+json::object kioskStoreSettings(const Catalog& catalog, const std::string& deviceId) {
+  json::object settings = catalog.settings;
+  if (const auto* own = catalog.kioskSettings.if_contains(deviceId); own && own->is_object())
+    for (const auto& [key, value] : own->get_object())
+      if (!value.is_null()) settings[key] = value;
+  return settings;
+}
+
 void refreshKioskSettings(KioskSettings& s, const Catalog& catalog, const std::string& deviceId) {
   s.appearance = kioskAppearanceFor(catalog, deviceId);
-  if (catalog.settings.empty()) return;
-  const auto* settings = &catalog.settings;
+  const auto merged = kioskStoreSettings(catalog, deviceId);
+  if (merged.empty()) return;
+  const auto* settings = &merged;
   s.tableTent = textSetting(settings, "kiosk.table_tent");
   s.pickupNameMode = textSetting(settings, "kiosk.pickup_name_mode");
   s.idleResetSeconds = integerSetting(settings, "kiosk.idle_reset_seconds");

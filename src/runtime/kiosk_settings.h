@@ -34,6 +34,9 @@ KioskSettings defaultKioskSettings();
 // The look for this kiosk: its `deviceAppearance` entry, else the setting `kiosk.appearance`.
 boost::json::value kioskAppearanceFor(const Catalog& catalog, const std::string& deviceId);
 
+// The store's settings with this kiosk's own entry (`kioskSettings`) laid over them.
+boost::json::object kioskStoreSettings(const Catalog& catalog, const std::string& deviceId);
+
 // Takes the look, and (when the catalogue has settings) the flow settings, from `catalog`.
 void refreshKioskSettings(KioskSettings& settings, const Catalog& catalog, const std::string& deviceId);
 

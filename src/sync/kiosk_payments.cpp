@@ -48,9 +48,15 @@ void KioskSession::attachBilling(const std::string& checkId) {
        json::object{{"customerId", customerId}, {"name", firstCharacters(trimmed(name), kCustomerNameLength)}, {"billing", wanted}});
 }
 
-void KioskSession::payByCard(PaymentType type, std::optional<std::string> provider, std::function<void(KioskPayment)> done) {
+void KioskSession::payByCard(PaymentType type, std::optional<std::string> provider, std::function<void(KioskPayment)> answer) {
   const auto method = methodOf(type);
-  if (!method) return done(KioskPayment{PaymentOutcome::refused("DEVICE_ERROR", "Nakit ödeme bu kioskta tanımlı değil."), "", 0});
+  if (!method) return answer(KioskPayment{PaymentOutcome::refused("DEVICE_ERROR", "Nakit ödeme bu kioskta tanımlı değil."), "", 0});
+  if (paying_) return answer(KioskPayment{PaymentOutcome::refused("DEVICE_ERROR", "Ödeme sürüyor; lütfen bekleyin."), "", 0});
+  paying_ = true;
+  auto done = [this, answer = std::move(answer)](KioskPayment paid) {
+    paying_ = false;
+    answer(std::move(paid));
+  };
   ensureCheck([this, type, method, provider, done](std::optional<DomainError> failed) {
     if (failed) return done(KioskPayment{PaymentOutcome::refused("DEVICE_ERROR", failed->what()), "", 0});
     const std::string checkId = *currentId_;
@@ -78,6 +84,7 @@ void KioskSession::payByCard(PaymentType type, std::optional<std::string> provid
       if (!outcome.ok) return done(KioskPayment{std::move(outcome), "", 0});
       const std::int64_t displayNumber = checks_.at(checkId).displayNumber;
       finishPaid(checkId);
+      paying_ = false;
       if (currentId_ == checkId) reset();
       done(KioskPayment{std::move(outcome), checkId, displayNumber});
     });

@@ -143,7 +143,8 @@ void KioskSession::abandonCheck(const char* reason) {
   currentId_.reset();
 }
 
-void KioskSession::reset() {
+bool KioskSession::reset() {
+  if (paying_) return false;
   abandonCheck("CUSTOMER_LEFT");
   cart_.clear();
   pickupName.clear();
@@ -153,6 +154,7 @@ void KioskSession::reset() {
   currentId_.reset();
   if (pending_) catalog_ = std::move(pending_);
   pending_.reset();
+  return true;
 }
 
 void KioskSession::ensureCheck(std::function<void(std::optional<DomainError>)> done) {

@@ -113,8 +113,11 @@ public:
   std::int64_t itemCount() const { return cart_.itemCount(); }
   std::vector<Product> upsells(std::size_t count = 3) const;
 
-  // Starts over for the next guest: an open, unpaid check is voided ("CUSTOMER_LEFT").
-  void reset();
+  // Starts over for the next guest: an open, unpaid check is voided ("CUSTOMER_LEFT"). Refused
+  // (false, nothing changes) while a payment runs on the fiscal device: the guest's card may be
+  // charged, and the payment's own end starts over once it knows.
+  bool reset();
+  bool paymentInFlight() const { return paying_; }
 
   // Payment types CARD, MEAL_CARD and CASH on the kiosk's fiscal device; on success the order goes
   // to the kitchen, the check is closed and the session starts over.
@@ -135,8 +138,10 @@ public:
   std::string businessDateNow() const { return config_.businessDate(); }
   std::optional<std::int64_t> lastDisplayNumber() const { return lastDisplayNumber_; }
 
-private:
+  // How the kiosk prices now: the active catalogue, the guest's service type, the availability test.
   KioskPricing pricing() const;
+
+private:
   PricedItem build(const domain::OrderItemInput& item, const std::string& key, bool replacing);
   void abandonCheck(const char* reason);
   void ensureCheck(std::function<void(std::optional<DomainError>)> done);
@@ -165,6 +170,7 @@ private:
   CheckHistories unsettled_;
   RecordFirstDevice fiscal_;
   bool opening_ = false;
+  bool paying_ = false;
 };
 
 } // namespace kuvel::sync

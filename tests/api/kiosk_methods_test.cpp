@@ -65,17 +65,24 @@ struct KioskScreen {
     host.settle();
   }
 
-  json::object call(const std::string& method, json::object params = {}) {
+  // Sends a request without waiting for its answer; `answerTo` waits for it.
+  int send(const std::string& method, json::object params = {}) {
     const int id = nextId++;
-    const auto before = received.size();
     api.receive(1, json::serialize(json::object{{"id", id}, {"method", method}, {"params", std::move(params)}}));
+    return id;
+  }
+
+  json::object call(const std::string& method, json::object params = {}) { return answerTo(send(method, std::move(params)), method); }
+
+  json::object answerTo(int id, const std::string& method) {
+    const std::string tag = "\"id\":" + std::to_string(id) + ",";
     auto answered = [&] {
-      for (auto i = before; i < received.size(); ++i)
-        if (received[i].find("\"id\":" + std::to_string(id)) != std::string::npos) return true;
+      for (const auto& text : received)
+        if (text.find(tag) != std::string::npos) return true;
       return false;
     };
     pump(answered);
-    for (auto i = before; i < received.size(); ++i) {
+    for (std::size_t i = 0; i < received.size(); ++i) {
       auto message = json::parse(received[i]).as_object();
       if (message.contains("id") && message.at("id") == id) {
         if (message.contains("error")) return json::object{{"error", message.at("error")}};
@@ -107,7 +114,11 @@ TEST(KioskMethods, GuestMethodsAnswerResultRecords) {
 
   const auto cash = s.call("kiosk.requestCashPayment");
   ASSERT_EQ(cash.at("ok"), true) << json::serialize(cash);
-  EXPECT_EQ(cash.at("displayNumber"), 900) << "the hub is away: the linked kiosk's own range";
+  EXPECT_EQ(cash.at("order").at("displayNumber"), 900) << "the hub is away: the linked kiosk's own range";
+  const auto& rows = cash.at("qrRows").as_array();
+  ASSERT_GE(rows.size(), 21u);
+  EXPECT_EQ(rows[0].as_string().size(), rows.size()) << "the QR symbol is square";
+  EXPECT_EQ(std::string_view(rows[0].as_string()).substr(0, 7), "1111111") << "it starts with a finder pattern";
   EXPECT_EQ(cash.at("printed"), "NO_PRINTER") << "no local printer and no hub to print for it";
 
   const auto card = [&] {
@@ -118,6 +129,50 @@ TEST(KioskMethods, GuestMethodsAnswerResultRecords) {
   EXPECT_EQ(card.at("reason"), "DECLINED");
 
   EXPECT_TRUE(s.call("kiosk.payByCard", {{"paymentType", "VOUCHER"}}).contains("error"));
+}
+
+TEST(KioskMethods, APaymentOnTheDeviceCannotBeAbandonedAndAnswersTheGuestsTicket) {
+  KioskScreen s;
+  s.call("kiosk.add", burger());
+  s.call("kiosk.setOrder", {{"serviceType", "DINE_IN"}, {"pickupName", " Ayşe Nur "}, {"tableTent", "12"}});
+  // The stand-in register takes cash, answering 2.5 s after the sale.
+  const int paying = s.send("kiosk.payByCard", {{"paymentType", "CASH"}});
+  const auto reset = s.call("kiosk.reset");
+  EXPECT_EQ(reset.at("ok"), false);
+  EXPECT_EQ(reset.at("code"), "PAYMENT_IN_FLIGHT");
+  EXPECT_EQ(s.call("kiosk.state").at("paymentInFlight"), true);
+  EXPECT_EQ(s.call("kiosk.payByCard", {{"paymentType", "CASH"}}).at("ok"), false) << "a second payment waits for the first";
+
+  const auto paid = s.answerTo(paying, "kiosk.payByCard");
+  ASSERT_EQ(paid.at("ok"), true) << json::serialize(paid);
+  const auto& order = paid.at("order");
+  EXPECT_EQ(order.at("displayNumber"), 900);
+  EXPECT_EQ(order.at("pickupName"), "Ayşe Nur");
+  EXPECT_EQ(order.at("tableTent"), "12");
+  EXPECT_EQ(order.at("serviceType"), "DINE_IN");
+  EXPECT_EQ(s.call("kiosk.cart").at("cart").at("itemCount"), 0) << "the paid order started the kiosk over";
+  EXPECT_EQ(s.call("kiosk.reset").at("ok"), true);
+
+  s.call("kiosk.add", burger());
+  s.call("kiosk.setOrder", {{"tableTent", "7"}});
+  const auto takeaway = s.call("kiosk.requestCashPayment");
+  EXPECT_EQ(takeaway.at("order").at("serviceType"), "TAKEAWAY");
+  EXPECT_TRUE(takeaway.at("order").at("tableTent").is_null()) << "a stand is only for eat-in";
+  EXPECT_TRUE(takeaway.at("order").at("pickupName").is_null());
+}
+
+TEST(KioskMethods, TheCartOffersTheGiftItHasEarnedAndAStandInOffersNoMealCard) {
+  KioskScreen s;
+  // 2 × 170 TL is below the 400 TL of the souffle gift; a third burger earns it.
+  auto cart = s.call("kiosk.add", {{"item", json::object{{"productId", fallback::cheeseburgerId}, {"quantity", 2}}}}).at("cart");
+  EXPECT_TRUE(cart.at("pendingRewards").as_array().empty());
+  cart = s.call("kiosk.setQuantity", {{"key", cart.at("items").at(0).at("key")}, {"quantity", 3}}).at("cart");
+  ASSERT_EQ(cart.at("pendingRewards").as_array().size(), 1u) << json::serialize(cart);
+  const auto& reward = cart.at("pendingRewards").at(0);
+  EXPECT_EQ(reward.at("campaignName"), "400 TL'ye Sufle hediye");
+  EXPECT_EQ(reward.at("productIds"), json::array{json::string(fallback::souffleId)});
+
+  EXPECT_TRUE(s.call("kiosk.state").at("mealCardProviders").as_array().empty()) << "the cash-only stand-in takes no meal card";
 }
 
 TEST(KioskMethods, StaffMethodsOpenOnlyAfterAPinAndNoAnswerCarriesASecret) {
@@ -151,6 +206,7 @@ TEST(KioskMethods, StaffMethodsOpenOnlyAfterAPinAndNoAnswerCarriesASecret) {
 
   s.call("kiosk.state");
   s.call("kiosk.catalog");
+  s.call("kiosk.menu");
   s.call("kiosk.config");
   s.call("kiosk.signOut");
   EXPECT_EQ(s.call("kiosk.config").at("ok"), false) << "signed out, the settings are closed again";

@@ -197,6 +197,10 @@ TEST_F(CatalogFixture, AvailabilityAndOrderability) {
   // An optional group with nothing available does not matter.
   entries = {{ItemType::MODIFIER, "o_cheddar", AvailabilityStatus::SOLD_OUT, std::nullopt}};
   EXPECT_TRUE(orderable());
+  // A released item stays in the hub's list marked available; it blocks nothing.
+  entries = {{ItemType::PRODUCT, "p_burger", AvailabilityStatus::SOLD_OUT, std::nullopt}};
+  entries[0].available = true;
+  EXPECT_TRUE(orderable()) << "released";
 }
 
 TEST(BusinessDay, EndsAtTheCutoff) {

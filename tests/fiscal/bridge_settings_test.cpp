@@ -124,6 +124,11 @@ TEST(CashOnlyDevice, DeclinesEveryNonCashSaleAndPassesCash) {
   ASSERT_TRUE(cash);
   EXPECT_TRUE(cash->approved());
   EXPECT_EQ(inner->sales().size(), 1u);
+
+  std::optional<domain::FiscalCapabilities> capabilities;
+  device.getCapabilities([&](auto r) { capabilities = std::get<domain::FiscalCapabilities>(r); });
+  ASSERT_TRUE(capabilities);
+  EXPECT_TRUE(capabilities->mealCardProviders.empty()) << "no meal card is offered where every one would be declined";
 }
 
 TEST(BridgeTools, StatusTexts) {

@@ -92,8 +92,7 @@ export interface CardPaid {
   ok: boolean;
   message?: string | null;
   reason?: string | null;
-  checkId?: string | null;
-  displayNumber?: number | null;
+  order?: PlacedOrder | null;
 }
 
 export interface Cart {
@@ -103,6 +102,7 @@ export interface Cart {
   payableMinor: number;
   itemCount: number;
   promotions: CartPromotion[];
+  pendingRewards: CartReward[];
 }
 
 export interface CartChange {
@@ -133,10 +133,17 @@ export interface CartPromotion {
   amountMinor: number;
 }
 
+export interface CartReward {
+  campaignId: string;
+  campaignName: string;
+  productIds: string[];
+  quantity: number;
+}
+
 export interface CashRequested {
-  checkId: string;
-  displayNumber: number;
+  order: PlacedOrder;
   token: string;
+  qrRows: string[];
   expiresAt: string;
   totalMinor: number;
   printed: 'PRINTED' | 'NO_PRINTER' | 'OFFLINE' | 'FAILED';
@@ -480,6 +487,16 @@ export interface KioskCatalog {
   availability: unknown[];
 }
 
+export interface KioskMenu {
+  version: number;
+  language: string;
+  serviceType: 'DINE_IN' | 'TAKEAWAY' | 'DELIVERY';
+  hubUrl: string;
+  categories: MenuCategory[];
+  products: Record<string, MenuProduct>;
+  optionGroups: Record<string, MenuGroup>;
+}
+
 export interface KioskPersonView {
   kind: 'TECH' | 'STAFF';
   name: string;
@@ -505,6 +522,9 @@ export interface KioskStatus {
   hasPrinter: boolean;
   pavo: boolean;
   businessDate: string;
+  mealCardProviders: string[];
+  paymentInFlight: boolean;
+  storeName: string | null;
 }
 
 export interface KitchenItem {
@@ -597,6 +617,62 @@ export interface MealCardFirm {
 export interface MemoryPrinted {
   message: string;
   text: string;
+}
+
+export interface MenuCategory {
+  id: string;
+  name: string;
+  productIds: string[];
+}
+
+export interface MenuGroup {
+  id: string;
+  name: string;
+  freeSelectCount: number;
+  maxQuantityPerOption: number;
+  options: MenuOption[];
+}
+
+export interface MenuGroupUse {
+  groupId: string;
+  minSelect: number;
+  maxSelect: number;
+}
+
+export interface MenuNotes {
+  id: string;
+  name: string;
+  notes: string[];
+  multiple: boolean;
+}
+
+export interface MenuOption {
+  id: string;
+  name: string;
+  removeName: string | null;
+  isDefault: boolean;
+  linkedProductId: string | null;
+  priceMinor: number;
+  orderable: boolean;
+}
+
+export interface MenuProduct {
+  id: string;
+  name: string;
+  description: string | null;
+  imageUrl: string | null;
+  priceMinor: number | null;
+  orderable: boolean;
+  tag: MenuTag | null;
+  caloriesKcal: number | null;
+  allergens: string[];
+  groups: MenuGroupUse[];
+  notes: MenuNotes[];
+}
+
+export interface MenuTag {
+  name: string;
+  color: string;
 }
 
 export interface NoteChoices {
@@ -702,6 +778,14 @@ export interface PaymentOptions {
   cardsAccepted: boolean;
   tsmMode: 'OFF' | 'CONFIRM' | 'AUTO';
   onDevice: boolean;
+}
+
+export interface PlacedOrder {
+  checkId: string;
+  displayNumber: number;
+  pickupName: string | null;
+  tableTent: string | null;
+  serviceType: 'DINE_IN' | 'TAKEAWAY' | 'DELIVERY';
 }
 
 export interface PlannedTender {
@@ -1227,6 +1311,10 @@ export interface Methods {
     params: { level?: string | null; message: string; context?: object | null };
     result: Result<{}>;
   };
+  'kiosk.menu': {
+    params: { language?: string | null };
+    result: Result<KioskMenu>;
+  };
   'kiosk.payByCard': {
     params: { paymentType?: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER' | null; provider?: string | null };
     result: CardPaid;
@@ -1594,7 +1682,7 @@ export interface Methods {
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {
@@ -1608,6 +1696,7 @@ export interface Topics {
   'device.reload': Record<string, never>;
   'fiscal.badge': { status: FiscalBadgeStatus | null; cardsAccepted: boolean };
   'fiscal.deviceBadge': DeviceBadgeData;
+  'kiosk.menu': KioskMenu;
   'kitchen.changed': Record<string, never>;
   'link.status': LinkStatus;
   'staff.changed': StaffState;

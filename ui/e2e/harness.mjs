@@ -76,14 +76,21 @@ async function startProcess(binary, args, env, ready) {
 
 const devhubBinary = () => process.env.KUVEL_DEVHUB ?? path.join(path.dirname(process.env.KUVEL_DEVICE ?? '.'), 'kuvel-devhub');
 
-/** The development hub with the demo store; answers its base address and one code per device type. */
-export async function startDevhub(root) {
+/**
+ * The development hub with the demo store; answers its base address, one code per device type and
+ * its data folder. `bridgePort` also starts the hardware-bridge simulator (a wired register that
+ * approves every sale) there, answered as `bridgeUrl`.
+ */
+export async function startDevhub(root, { bridgePort } = {}) {
   const data = path.join(root, 'devhub');
   await mkdir(data, { recursive: true });
-  return startProcess(devhubBinary(), ['--data', data, '--listen', '127.0.0.1:0', '--demo'], {}, (seen) => {
+  const bridge = bridgePort ? ['--bridge-port', String(bridgePort)] : [];
+  return startProcess(devhubBinary(), ['--data', data, '--listen', '127.0.0.1:0', '--demo', ...bridge], {}, (seen) => {
     const base = /^devhub listening on (http:\/\/127\.0\.0\.1:\d+)\r?$/m.exec(seen);
+    const bridgeUrl = /^bridge simulator on (http:\/\/127\.0\.0\.1:\d+)\r?$/m.exec(seen);
     const codes = Object.fromEntries([...seen.matchAll(/^activation code (\w+): (\S+)\r?$/gm)].map((m) => [m[1], m[2]]));
-    return base && Object.keys(codes).length === 5 ? { base: base[1], codes } : null;
+    if (!base || Object.keys(codes).length !== 5 || (bridgePort && !bridgeUrl)) return null;
+    return { base: base[1], codes, data, ...(bridgeUrl ? { bridgeUrl: bridgeUrl[1] } : {}) };
   });
 }
 
