@@ -222,7 +222,8 @@ TEST(CounterRuntimeHub, TheOpenCheckFollowsTheKitchenButKeepsItsOwnEventsNotYetB
   ASSERT_TRUE(pumpBoth(a, kitchen, [&] { return ticketStatus() == KitchenTicketStatus::IN_PROGRESS; }));
   EXPECT_EQ(items(), 2);
   fromKitchen("KITCHEN_TICKET_READY");
-  ASSERT_TRUE(pumpBoth(a, kitchen, [&] { return ticketStatus() == KitchenTicketStatus::READY; }));
+  // The kitchen's answer and the store's push to the counter race; both are awaited.
+  ASSERT_TRUE(pumpBoth(a, kitchen, [&] { return ticketStatus() == KitchenTicketStatus::READY && sent.size() == 2; }));
   EXPECT_EQ(sent, (std::vector<bool>{true, true}));
 }
 
