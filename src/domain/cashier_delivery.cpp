@@ -1,14 +1,13 @@
 // The cashier session's delivery and pick-up actions on checks named by identifier: couriers,
 // the kitchen's readiness, dispatch with payment at the door, hand-over of platform orders.
 #include "domain/cashier_internal.h"
+#include "domain/delivery_buckets.h"
 
 namespace kuvel::domain {
 namespace json = boost::json;
 namespace {
 
 const char* const kNotReady = "Sipariş henüz hazır değil";
-
-bool departed(const Check& c) { return c.courier && c.courier->departedAt; }
 
 std::int64_t capturedCashMinor(const Check& c) {
   std::int64_t sum = 0;
@@ -119,7 +118,7 @@ void CashierSession::recallReady(const std::string& checkId) {
     std::vector<std::string> tickets;
     for (const auto& t : current_->tickets)
       if (t.status == KitchenTicketStatus::READY) tickets.push_back(t.id);
-    if (current_->fulfillmentStatus != FulfillmentStatus::READY || departed(*current_) || tickets.empty())
+    if (current_->fulfillmentStatus != FulfillmentStatus::READY || courierDeparted(*current_) || tickets.empty())
       throw DomainError("INVALID_STATE", "sipariş geri alınamaz");
     for (const auto& id : tickets) emit("KITCHEN_TICKET_RECALLED", json::object{{"ticketId", id}});
   });
@@ -134,7 +133,7 @@ void CashierSession::completeOrder(const std::string& checkId) {
 
 void CashierSession::markDelivered(const std::string& checkId) {
   onCheck(checkId, [&] {
-    if (!departed(*current_)) throw DomainError("NOT_DEPARTED", "kurye bu siparişle yola çıkmadı");
+    if (!courierDeparted(*current_)) throw DomainError("NOT_DEPARTED", "kurye bu siparişle yola çıkmadı");
     emit("FULFILLMENT_COMPLETED", completed());
     if (current_->status == CheckStatus::PAID) emit("CHECK_CLOSED", json::object{});
   });

@@ -7,14 +7,12 @@
 namespace kuvel::domain {
 namespace {
 
-bool departed(const Check& c) { return c.courier && c.courier->departedAt; }
-
 bool onBoard(const Check& c) {
   const bool platform = c.channel == Channel::DELIVERY_PLATFORM;
   if (!platform && c.serviceType != ServiceType::DELIVERY) return false;
   if (c.status == CheckStatus::VOIDED || c.status == CheckStatus::EXPIRED) return false;
   if (c.fulfillmentStatus == FulfillmentStatus::COMPLETED) return false;
-  if (platform) return c.status != CheckStatus::CLOSED || departed(c);
+  if (platform) return c.status != CheckStatus::CLOSED || courierDeparted(c);
   return c.fulfillmentStatus != FulfillmentStatus::NOT_SENT;
 }
 
@@ -34,7 +32,7 @@ DeliveryBuckets deliveryBuckets(std::span<const Check> checks) {
   std::stable_sort(shown.begin(), shown.end(), [](const Check* a, const Check* b) { return openedEarlier(*a, *b); });
   DeliveryBuckets b;
   for (const Check* c : shown) {
-    if (departed(*c)) {
+    if (courierDeparted(*c)) {
       b.onTheRoad.push_back(*c);
       continue;
     }
@@ -48,5 +46,7 @@ DeliveryBuckets deliveryBuckets(std::span<const Check> checks) {
   }
   return b;
 }
+
+bool courierDeparted(const Check& c) { return c.courier && c.courier->departedAt; }
 
 } // namespace kuvel::domain

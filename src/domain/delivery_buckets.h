@@ -19,4 +19,7 @@ struct DeliveryBuckets {
 // order that is closed only while its courier is out, any other only once sent to the kitchen.
 DeliveryBuckets deliveryBuckets(std::span<const Check> checks);
 
+// Whether a courier has left with the check.
+bool courierDeparted(const Check& c);
+
 } // namespace kuvel::domain

@@ -13,7 +13,7 @@ using test::Counter;
 
 namespace {
 
-const std::string kAyran(fallback::ayranId); // 30 ₺
+using test::kAyran;
 
 // A hub that records each request and answers with the status and body given for its path
 // (query included); a path it has no answer for is not reached.

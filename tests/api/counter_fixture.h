@@ -5,6 +5,7 @@
 #include "api/counter_methods.h"
 #include "base/base64.h"
 #include "base/ed25519.h"
+#include "catalog/fallback_catalog.h"
 #include "runtime/recording_host.h"
 #include "support/quiet_shell.h"
 
@@ -15,6 +16,9 @@
 namespace kuvel::test {
 
 inline constexpr const char* kCounterId = "0192f5a0-0000-7000-8000-00000000abcd";
+// Two products of the built-in catalogue the counter tests sell.
+inline const std::string kAyran(fallback::ayranId);     // 30 ₺, no options
+inline const std::string kSouffle(fallback::souffleId); // 90 ₺
 
 struct Counter {
   RecordingHost host;

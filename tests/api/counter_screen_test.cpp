@@ -12,8 +12,8 @@ namespace json = boost::json;
 
 namespace {
 
-const std::string kAyran(fallback::ayranId);     // 30 ₺
-const std::string kSouffle(fallback::souffleId); // 90 ₺
+using test::kAyran;
+using test::kSouffle;
 
 struct ScreenCounter : test::Counter {
   ScreenCounter() {

@@ -14,8 +14,8 @@ using test::Counter;
 
 namespace {
 
-const std::string kAyran(fallback::ayranId);     // 30 ₺, no options
-const std::string kSouffle(fallback::souffleId); // 90 ₺
+using test::kAyran;
+using test::kSouffle;
 
 json::object itemParams(const std::string& productId) { return {{"item", json::object{{"productId", productId}}}}; }
 

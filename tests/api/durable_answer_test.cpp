@@ -13,7 +13,7 @@ using test::Counter;
 
 namespace {
 
-const json::object kAyran{{"item", json::object{{"productId", std::string(fallback::ayranId)}}}}; // 30 ₺
+const json::object kAddAyran{{"item", json::object{{"productId", std::string(fallback::ayranId)}}}}; // 30 ₺
 constexpr const char* kSimulatedRegister = R"({"fiscal":{"kind":"NONE"}})";
 
 void answerDurably(Counter& counter) {
@@ -26,7 +26,7 @@ TEST(DurableAnswers, AnActionIsNotAnsweredBeforeTheDiskHasItsEvents) {
   Counter counter;
   answerDurably(counter);
   counter.host.silent.insert("storage_commit"); // the disk never confirms
-  EXPECT_EQ(counter.ask("session.addItem", kAyran), nullptr);
+  EXPECT_EQ(counter.ask("session.addItem", kAddAyran), nullptr);
   const auto commits = counter.host.named("storage_commit");
   ASSERT_FALSE(commits.empty());
   bool opened = false;
@@ -42,9 +42,9 @@ TEST(DurableAnswers, AnActionIsNotAnsweredBeforeTheDiskHasItsEvents) {
 TEST(DurableAnswers, AFailedWriteAnswersTheActionAsFailedAndIsLogged) {
   Counter counter;
   answerDurably(counter);
-  ASSERT_EQ(counter.result("session.addItem", kAyran).at("ok"), json::value(true));
+  ASSERT_EQ(counter.result("session.addItem", kAddAyran).at("ok"), json::value(true));
   counter.host.failures["storage_commit"] = "No space left on device (os error 28)";
-  const auto answer = counter.result("session.addItem", kAyran);
+  const auto answer = counter.result("session.addItem", kAddAyran);
   EXPECT_EQ(answer, (json::object{{"ok", false}, {"code", "STORAGE_FAILED"}, {"message", api::kStorageFailedText}}));
   bool logged = false;
   for (const auto& entry : counter.boot.saleRuntime()->log()->pending()) {
@@ -55,7 +55,7 @@ TEST(DurableAnswers, AFailedWriteAnswersTheActionAsFailedAndIsLogged) {
 
 TEST(DurableAnswers, APaymentWhoseIntentCannotBeStoredNeverReachesTheRegister) {
   Counter counter(std::nullopt, kSimulatedRegister);
-  ASSERT_EQ(counter.result("session.addItem", kAyran).at("ok"), json::value(true));
+  ASSERT_EQ(counter.result("session.addItem", kAddAyran).at("ok"), json::value(true));
   counter.host.failures["storage_commit"] = "Input/output error (os error 5)";
   const auto paid = counter.result("session.payCash", {{"tenderedMinor", 3000}});
   EXPECT_EQ(paid.at("ok"), json::value(false));

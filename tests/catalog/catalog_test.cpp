@@ -1,11 +1,11 @@
 #include "base/digest.h"
-#include "base/instant.h"
 #include "catalog/availability.h"
 #include "catalog/catalog.h"
 #include "catalog/lookup.h"
 #include "catalog/menus.h"
 #include "catalog/notes.h"
 #include "catalog/prices.h"
+#include "support/instant_at.h"
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace json = boost::json;
 
 namespace {
 
-TimePoint at(const char* text) { return *parseInstant(text); }
+using test::at;
 
 // A small store: a burger with a required bun choice, a drink linked from an option, price lists
 // at brand and store level, a late-night menu.

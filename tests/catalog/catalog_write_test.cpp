@@ -1,6 +1,6 @@
-#include "base/instant.h"
 #include "catalog/catalog_write.h"
 #include "catalog/fallback_catalog.h"
+#include "support/instant_at.h"
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace json = boost::json;
 
 namespace {
 
-TimePoint at(const char* text) { return *parseInstant(text); }
+using test::at;
 
 Product item(std::string id, std::string name) {
   Product p;

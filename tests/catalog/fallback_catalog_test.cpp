@@ -1,9 +1,9 @@
-#include "base/instant.h"
 #include "catalog/availability.h"
 #include "catalog/fallback_catalog.h"
 #include "catalog/lookup.h"
 #include "catalog/menus.h"
 #include "catalog/prices.h"
+#include "support/instant_at.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ const ModifierOption& option(const Catalog& c, std::string_view groupName, std::
   throw std::runtime_error("no option " + std::string(optionName));
 }
 
-TimePoint at(const char* text) { return *parseInstant(text); }
+using test::at;
 
 } // namespace
 

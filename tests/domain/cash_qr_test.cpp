@@ -16,7 +16,7 @@ namespace {
 
 const std::string kKey = "store-qr-key-0123456789abcdefghij";
 const std::string kMenuGroup = "0192f5a0-0000-7000-8000-000000000208"; // MENU_ICECEK
-const std::string kKola = "0192f5a0-0000-7000-8000-000000000320";
+const std::string kKolaOption = "0192f5a0-0000-7000-8000-000000000320";
 const std::string kDrinkSize = "0192f5a0-0000-7000-8000-000000000205"; // ICECEK_BOY
 const std::string kLarge = "0192f5a0-0000-7000-8000-000000000314";
 
@@ -37,7 +37,7 @@ struct CashQrTest : ::testing::Test {
     OrderItemInput menu;
     menu.productId = std::string(fallback::bigMenuId);
     menu.quantity = 2;
-    menu.selections = {{kMenuGroup, {OptionChoice{kKola, 2, {{kDrinkSize, {OptionChoice{kLarge}}}}}}}};
+    menu.selections = {{kMenuGroup, {OptionChoice{kKolaOption, 2, {{kDrinkSize, {OptionChoice{kLarge}}}}}}}};
     menu.note = "buzsuz";
     OrderItemInput ayran;
     ayran.productId = std::string(fallback::ayranId);
@@ -88,7 +88,7 @@ TEST_F(CashQrTest, RoundTripsItemsChoicesChildrenAndNames) {
   ASSERT_EQ(menu.selections.size(), 1u);
   EXPECT_EQ(menu.selections[0].first, kMenuGroup);
   const auto& kola = menu.selections[0].second.at(0);
-  EXPECT_EQ(kola.modifierId, kKola);
+  EXPECT_EQ(kola.modifierId, kKolaOption);
   EXPECT_EQ(kola.quantity, 2);
   ASSERT_EQ(kola.children.size(), 1u);
   EXPECT_EQ(kola.children[0].first, kDrinkSize);

@@ -15,7 +15,7 @@ using kuvel::domain::testing::Story;
 
 namespace {
 
-const std::vector<FiscalDepartment> kDepartments{{3, "FOOD", 1000, "Yemek"}, {7, "FOOD", 2000, std::nullopt}};
+const std::vector<FiscalDepartment> kDeviceDepartments{{3, "FOOD", 1000, "Yemek"}, {7, "FOOD", 2000, std::nullopt}};
 
 // A line whose receipt name (its short name) is `name`.
 std::string namedLine(const std::string& id, const std::string& name, std::int64_t priceMinor, std::int64_t quantityMilli = 1000) {
@@ -251,7 +251,7 @@ TEST(TsmOrder, ItemsDiscountAndLiraAmounts) {
   story.addLines(namedLine("a", "Ayran", 4550, 2000) + "," + namedLine("w", "Kuzu şiş", 12000, 1250) + "," +
                  lineJson("d", 1000, 1000, "", "PRODUCT", 2000));
   story.apply("ADJUSTMENT_APPLIED", R"({"adjustmentId":"adj","adjustmentType":"DISCOUNT","amountMinor":1001,"reasonCode":"X"})");
-  const TsmOrder order = buildTsmOrder(story.check(), kDepartments, "  Masa Bahçe 4 ", "Ayşe");
+  const TsmOrder order = buildTsmOrder(story.check(), kDeviceDepartments, "  Masa Bahçe 4 ", "Ayşe");
   const std::vector<TsmOrderItem> items{
       {"Ayran", 4550, 2, 10, 3}, {"1,25x Kuzu şiş", 15000, 1, 10, 3}, {"d", 1000, 1, 20, 7}};
   EXPECT_EQ(order.items, items);
@@ -281,7 +281,7 @@ TEST(TsmOrder, APlatformPrepaymentIsAPaymentSoTheTerminalCollectsOnlyTheRest) {
   story.apply("ADJUSTMENT_APPLIED", R"({"adjustmentId":"adj","adjustmentType":"DISCOUNT","amountMinor":1000,"reasonCode":"X"})");
   story.apply("PAYMENT_STARTED", R"({"paymentId":"pp","paymentMethodId":"m","paymentType":"PLATFORM_PREPAID","amountMinor":4000})");
   story.apply("PAYMENT_CAPTURED", R"({"paymentId":"pp"})");
-  const TsmOrder order = buildTsmOrder(story.check(), kDepartments, "Sipariş #7");
+  const TsmOrder order = buildTsmOrder(story.check(), kDeviceDepartments, "Sipariş #7");
   EXPECT_EQ(order.discountMinor, 1000);
   EXPECT_EQ(order.totalMinor, 9000);
   EXPECT_EQ(order.prepaidMinor, 4000);
@@ -322,7 +322,7 @@ TEST(TsmOrder, ChecksATerminalCannotTakeAreRefused) {
     story.open();
     c.build(story);
     try {
-      buildTsmOrder(story.check(), kDepartments, "Masa 1");
+      buildTsmOrder(story.check(), kDeviceDepartments, "Masa 1");
       ADD_FAILURE() << "order built";
     } catch (const DomainError& e) {
       EXPECT_EQ(e.code(), c.code);
@@ -341,7 +341,7 @@ TEST(TsmOrder, AnOrderAtTheLimitsCutsTextsInCharacters) {
   story.open();
   story.addLines(lines);
   std::string note(250, 'n');
-  const TsmOrder order = buildTsmOrder(story.check(), kDepartments, longName, note, 120);
+  const TsmOrder order = buildTsmOrder(story.check(), kDeviceDepartments, longName, note, 120);
   ASSERT_EQ(order.items.size(), 300u);
   for (const auto& item : order.items) ASSERT_EQ(item.name, longName.substr(0, 160)); // 80 characters
   EXPECT_EQ(characterCount(order.name), 60u);
@@ -350,7 +350,7 @@ TEST(TsmOrder, AnOrderAtTheLimitsCutsTextsInCharacters) {
 
   story.addLines(lineJson("one-more", 100));
   try {
-    buildTsmOrder(story.check(), kDepartments, "Masa 1");
+    buildTsmOrder(story.check(), kDeviceDepartments, "Masa 1");
     ADD_FAILURE() << "301 items accepted";
   } catch (const DomainError& e) {
     EXPECT_EQ(std::string(e.what()), "Adisyonda 301 satır var; yazarkasaya en çok 300 satır gönderilebilir.");

@@ -20,7 +20,9 @@
 #include <set>
 
 using namespace kuvel;
-using namespace kuvel::devhub;
+using devhub::demoCatalog;
+using devhub::demoCatalogBody;
+namespace demo = devhub::demo;
 namespace json = boost::json;
 
 namespace {

@@ -11,11 +11,11 @@ namespace json = boost::json;
 
 namespace {
 
-struct Stored {
+struct StoredConfig {
   test::RecordingHost host;
   KeyValueStore store{host};
   CounterConfigStore config{store, counterConfigKey("d1")};
-  explicit Stored(std::optional<std::string> text) {
+  explicit StoredConfig(std::optional<std::string> text) {
     if (text) host.disk[counterConfigKey("d1")] = *text;
     store.load([] {});
     host.settle();
@@ -67,22 +67,22 @@ TEST(CounterConfig, StoredValuesAreNormalisedOnRead) {
       {R"({"fiscal":{"kind":"SOMETHING"}})", "fiscal", R"({"kind":"NONE"})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(at(Stored(std::string(c.stored)).config.get(), c.path), json::parse(c.expected)) << c.stored;
+    EXPECT_EQ(at(StoredConfig(std::string(c.stored)).config.get(), c.path), json::parse(c.expected)) << c.stored;
   }
 }
 
 TEST(CounterConfig, UnknownSectionsAreDroppedAndUnreadableTextGivesTheDefaults) {
-  const auto config = Stored(std::string(R"({"mystery":{"a":1},"autoZ":{"enabled":true}})")).config.get();
+  const auto config = StoredConfig(std::string(R"({"mystery":{"a":1},"autoZ":{"enabled":true}})")).config.get();
   EXPECT_FALSE(config.contains("mystery"));
   EXPECT_EQ(config.size(), 9u);
   const auto defaults = normaliseCounterConfig(nullptr);
-  EXPECT_EQ(Stored(std::string("{not json")).config.get(), defaults);
-  EXPECT_EQ(Stored(std::nullopt).config.get(), defaults);
+  EXPECT_EQ(StoredConfig(std::string("{not json")).config.get(), defaults);
+  EXPECT_EQ(StoredConfig(std::nullopt).config.get(), defaults);
   EXPECT_EQ(at(defaults, "callerId"), json::parse(R"({"show":true,"device":null})"));
 }
 
 TEST(CounterConfig, SetNormalisesPersistsAndTellsListeners) {
-  Stored stored(std::nullopt);
+  StoredConfig stored(std::nullopt);
   std::vector<json::object> told;
   const auto remove = stored.config.onChange([&](const json::object& config) { told.push_back(config); });
   stored.config.set(json::parse(R"({"printing":{"checkCopies":12},"extra":true})"));
@@ -99,17 +99,17 @@ TEST(CounterConfig, SetNormalisesPersistsAndTellsListeners) {
 TEST(CounterConfig, CallerIdFromTheEnvironmentOnlyWhenTheStoredTextNeverHadOne) {
   const CallerIdDevice fromEnvironment{"http://127.0.0.1:9000", "env-token"};
   {
-    Stored stored(std::string(R"({"callerId":{"show":true,"device":{"url":"http://10.0.0.1:1","token":"mine"}}})"));
+    StoredConfig stored(std::string(R"({"callerId":{"show":true,"device":{"url":"http://10.0.0.1:1","token":"mine"}}})"));
     adoptCallerIdDevice(stored.config, fromEnvironment);
     EXPECT_EQ(callerIdDeviceOf(stored.config.get())->token, "mine");
   }
   {
-    Stored stored(std::string(R"({"callerId":{"show":false}})"));
+    StoredConfig stored(std::string(R"({"callerId":{"show":false}})"));
     adoptCallerIdDevice(stored.config, fromEnvironment);
     EXPECT_FALSE(callerIdDeviceOf(stored.config.get())) << "a stored callerId without a device is still the cashier's choice";
   }
   {
-    Stored stored(std::string(R"({"autoZ":{"enabled":true}})"));
+    StoredConfig stored(std::string(R"({"autoZ":{"enabled":true}})"));
     adoptCallerIdDevice(stored.config, fromEnvironment);
     const auto config = stored.config.get();
     EXPECT_EQ(callerIdDeviceOf(config)->url, "http://127.0.0.1:9000");

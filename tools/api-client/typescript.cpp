@@ -10,12 +10,12 @@ namespace {
 using api::TypeDesc;
 using Kind = TypeDesc::Kind;
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string singleQuoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // A member name as TypeScript takes it: dotted method names need quotes.
 std::string key(std::string_view name) {
   for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return quoted(name);
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return singleQuoted(name);
   return std::string(name);
 }
 
@@ -33,7 +33,7 @@ public:
     case Kind::AnyList: return "unknown[]";
     case Kind::Enum: {
       std::string names;
-      for (auto option : desc.options) names += (names.empty() ? "" : " | ") + quoted(option);
+      for (auto option : desc.options) names += (names.empty() ? "" : " | ") + singleQuoted(option);
       return names;
     }
     case Kind::List: {
@@ -123,13 +123,13 @@ std::string typescriptClient(const api::ScreenApi& api) {
     writer.params(true);
     const auto params = writer.type(*method.params);
     writer.params(false);
-    methods += "  " + quoted(name) + ": {\n    params: " + params + ";\n    result: " + writer.type(*method.result) + ";\n  };\n";
+    methods += "  " + singleQuoted(name) + ": {\n    params: " + params + ";\n    result: " + writer.type(*method.result) + ";\n  };\n";
   }
   methods += "}\n\n/** Methods whose params may all be left out. */\nexport type MethodsWithoutParams =";
   bool any = false;
   for (const auto& [name, method] : api.methods()) {
     if (!allOptional(*method.params)) continue;
-    methods += std::string(any ? " | " : " ") + quoted(name);
+    methods += std::string(any ? " | " : " ") + singleQuoted(name);
     any = true;
   }
   methods += any ? ";\n\n" : " never;\n\n";
@@ -138,7 +138,7 @@ std::string typescriptClient(const api::ScreenApi& api) {
   for (const auto& [name, topic] : api.topics()) {
     std::string data;
     for (const auto* desc : topic.data) data += (data.empty() ? "" : " | ") + writer.type(*desc);
-    topics += "  " + quoted(name) + ": " + data + ";\n";
+    topics += "  " + singleQuoted(name) + ": " + data + ";\n";
   }
   topics += "}\n\n";
 
