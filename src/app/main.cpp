@@ -1,4 +1,5 @@
-// kuvel-device: the supervisor, or with --child the application itself.
+// kuvel-device: with --child the application itself; without, it turns into kuvel-supervisor, or
+// supervises in this process when that program is missing.
 #include "app/application.h"
 #include "app/supervisor.h"
 #include "base/log.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   const auto executable = app::runningExecutable();
   try {
     if (std::find(args.begin(), args.end(), app::kChildMarker) == args.end() && executable) {
+      app::replaceProcess(app::programBeside(*executable, app::kSupervisorProgram), args);
       app::ProcessLauncher launcher(*executable);
       SystemClock clock;
       app::Supervisor supervisor(launcher, clock, [](std::chrono::seconds delay) { std::this_thread::sleep_for(delay); });

@@ -1,6 +1,8 @@
 #pragma once
 // The supervisor: the process the user or the log-on starts. It runs the application as a child
-// (the same executable with `--child` appended) and starts it again after every abnormal end.
+// (`kuvel-device` with `--child` appended) and starts it again after every abnormal end. On Linux
+// it is a small program of its own, `kuvel-supervisor`, that `kuvel-device` turns into when
+// started without `--child`, so the process that only waits never holds the window's libraries.
 #include "base/clock.h"
 
 #include <chrono>
@@ -12,6 +14,8 @@
 namespace kuvel::app {
 
 inline constexpr const char* kChildMarker = "--child";
+inline constexpr const char* kApplicationProgram = "kuvel-device";
+inline constexpr const char* kSupervisorProgram = "kuvel-supervisor";
 
 // Delays after abnormal ends: 2 seconds, and 30 seconds once four others fall within the last
 // minute, so a crash loop slows down without ever giving up.
@@ -59,5 +63,11 @@ private:
 
 // The path of the running executable, if the system can tell it.
 std::optional<std::string> runningExecutable();
+
+// The program named `name` in the folder of the program `beside`.
+std::string programBeside(const std::string& beside, const std::string& name);
+
+// Replaces this process with `program` run with `args`; comes back only when that fails.
+void replaceProcess(const std::string& program, const std::vector<std::string>& args);
 
 } // namespace kuvel::app

@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -24,6 +25,17 @@ std::optional<int> ProcessLauncher::runChild(const std::vector<std::string>& arg
   if (waited != pid) return std::nullopt;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+void replaceProcess(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+}
+
+std::string programBeside(const std::string& beside, const std::string& name) {
+  return (std::filesystem::path(beside).parent_path() / name).string();
 }
 
 std::optional<std::string> runningExecutable() {

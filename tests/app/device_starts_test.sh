@@ -28,6 +28,9 @@ wait_for "$work/first.err" 'another start handed over'
 [ "$(pgrep -c -f -- "$device --serve")" -ge 1 ]
 [ "$(pgrep -c -f -- "$device --serve 127.0.0.1:0 --child")" = 1 ] || { echo "expected one application process"; exit 1; }
 curl -sf "${url%%\?*}" | grep -q '<title>Rimo</title>'
+# The process that was started turned into the small supervisor, which holds no window library.
+[ "$(basename "$(readlink "/proc/$first_group/exe")")" = kuvel-supervisor ] || { echo "the started process is not the supervisor"; exit 1; }
+! grep -q -e libwebkit2gtk -e libgtk-3 "/proc/$first_group/maps" || { echo "the supervisor loaded the window's libraries"; exit 1; }
 kill -TERM -- "-$first_group"
 first_group=""
 
