@@ -341,6 +341,18 @@ export interface Connection {
   status: string;
 }
 
+export interface CountRow {
+  denominationMinor: number;
+  label: string;
+  count: number;
+  amountMinor: number;
+}
+
+export interface CountTotal {
+  rows: CountRow[];
+  totalMinor: number;
+}
+
 export interface Courier {
   courierId: string;
   courierName: string;
@@ -895,6 +907,29 @@ export interface SetupReply {
   ok: boolean;
   message: string;
   data?: unknown | null;
+}
+
+export interface ShiftMove {
+  id: string;
+  kind: string;
+  amountMinor: number;
+  reason: string;
+  at: string;
+}
+
+export interface ShiftState {
+  shift: ShiftView | null;
+  message?: string | null;
+}
+
+export interface ShiftView {
+  openedAt: string;
+  openingFloatMinor: number;
+  movements: ShiftMove[];
+  closedAt: string | null;
+  expectedMinor: number | null;
+  countedMinor: number | null;
+  differenceMinor: number | null;
 }
 
 export interface StaffPerson {
@@ -1599,6 +1634,26 @@ export interface Methods {
     params: { lineId: string; reasonCode?: string | null; approvingPin?: string | null };
     result: Result<CheckAnswer>;
   };
+  'shift.close': {
+    params: { counts: Record<string, number> };
+    result: Result<ShiftState>;
+  };
+  'shift.count': {
+    params: { counts: Record<string, number> };
+    result: Result<CountTotal>;
+  };
+  'shift.current': {
+    params: Record<string, never>;
+    result: Result<ShiftState>;
+  };
+  'shift.movement': {
+    params: { kind: string; amount: string; reason: string };
+    result: Result<ShiftState>;
+  };
+  'shift.open': {
+    params: { counts: Record<string, number> };
+    result: Result<ShiftState>;
+  };
   'staff.approvals': {
     params: { offered: boolean };
     result: Result<{}>;
@@ -1682,7 +1737,7 @@ export interface Methods {
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'shift.current' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {
