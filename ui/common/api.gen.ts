@@ -422,6 +422,11 @@ export interface Done {
   message?: string | null;
 }
 
+export interface EarlierRefund {
+  label: string;
+  amountMinor: number;
+}
+
 export interface ExpoChip {
   station: string;
   ready: boolean;
@@ -852,6 +857,53 @@ export interface RedeemedVoucher {
   voucherId: string;
   code: string;
   amountMinor: number;
+}
+
+export interface RefundCharge {
+  paymentId: string;
+  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
+  label: string;
+  amountMinor: number;
+  receiptNo: string | null;
+  refundableMinor: number;
+  cashChoice: boolean;
+}
+
+export interface RefundDetail {
+  checkId: string;
+  displayNumber: number;
+  totalMinor: number;
+  charges: RefundCharge[];
+  lines: RefundLine[];
+  earlier: EarlierRefund[];
+  selectedMinor: number;
+}
+
+export interface RefundIssued {
+  message: string;
+  amountMinor: number;
+  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
+  receiptNo: string | null;
+}
+
+export interface RefundLine {
+  lineId: string;
+  name: string;
+  quantityMilli: number;
+  valueMinor: number;
+}
+
+export interface RefundableCheck {
+  checkId: string;
+  displayNumber: number;
+  at: string;
+  pickupName: string | null;
+  totalMinor: number;
+}
+
+export interface RefundableChecks {
+  checks: RefundableCheck[];
+  days: number;
 }
 
 export interface Refunded {
@@ -1502,6 +1554,18 @@ export interface Methods {
     params: { host?: string | null; port?: number | null };
     result: Result<PavoState>;
   };
+  'refunds.detail': {
+    params: { checkId: string; lineIds?: string[] | null };
+    result: Result<RefundDetail>;
+  };
+  'refunds.list': {
+    params: { text?: string | null };
+    result: Result<RefundableChecks>;
+  };
+  'refunds.refund': {
+    params: { checkId: string; paymentId: string; lineIds: string[]; inCash?: boolean | null; approvingPin?: string | null };
+    result: Result<RefundIssued>;
+  };
   'reports.summary': {
     params: { from: string; to?: string | null; scope?: 'DEVICE' | 'STORE' | null };
     result: Result<SummaryReport>;
@@ -1737,7 +1801,7 @@ export interface Methods {
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'shift.current' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'refunds.list' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'shift.current' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {

@@ -1,11 +1,14 @@
 import type { ReactNode } from 'react';
 import type { Actions } from './actions';
 import type { SectionId } from './sections';
+import { RefundsSection } from './refunds/RefundsSection';
 import { ShiftSection } from './shift/ShiftSection';
 
 /** The counter's operations sections beside the sale; null for a section this build does not have. */
 export function opsSection(section: SectionId, actions: Actions): ReactNode | null {
   switch (section) {
+    case 'refunds':
+      return <RefundsSection actions={actions} />;
     case 'close':
       return <ShiftSection actions={actions} />;
     default:

@@ -109,6 +109,75 @@ describe('Vardiya', () => {
   });
 });
 
+/** A takeaway of Ayran and Mercimek Çorbası paid in two cash charges, one per product, made in the core
+ * (paid by lines). */
+async function paidInTwoCharges() {
+  const device = world.counter.device;
+  const { products } = await coreCall(device, 'catalog.display');
+  const id = (name) => products.find((p) => p.name === name).id;
+  await coreCall(device, 'session.open', { serviceType: 'TAKEAWAY' });
+  for (const name of ['Ayran', 'Mercimek Çorbası']) await coreCall(device, 'session.addItem', { item: { productId: id(name) } });
+  const { check } = await coreCall(device, 'session.state');
+  const line = (name) => check.lines.find((l) => l.name === name);
+  const price = (name) => line(name).unitPriceMinor;
+  for (const name of ['Ayran', 'Mercimek Çorbası']) {
+    const paid = await coreCall(device, 'session.pay', { tenders: [{ paymentType: 'CASH', amountMinor: price(name) }], lineIds: [line(name).id] });
+    assert.equal(paid.ok, true, paid.message);
+  }
+  await coreCall(device, 'session.release');
+  return { number: check.displayNumber, ayran: price('Ayran'), soup: price('Mercimek Çorbası') };
+}
+
+const lira = (minor) => `${new Intl.NumberFormat('tr-TR', { minimumFractionDigits: 2 }).format(minor / 100)} ₺`;
+
+describe('İade', () => {
+  test('more than what is left of a charge is refused; a line within it is refunded once', async () => {
+    const sale = await paidInTwoCharges();
+    assert.ok(sale.ayran < sale.soup, 'the demo menu prices the soup above the drink');
+    await openSection('İade');
+    const section = page.getByRole('region', { name: 'İade' });
+    await section.getByText('Son 7 günün ödenmiş adisyonları.').waitFor({ timeout: WAIT_MS });
+    await section.getByLabel('Adisyon ara').fill(String(sale.number));
+    await section.getByRole('button', { name: new RegExp(`^#${sale.number}`) }).click();
+    const panel = section.getByRole('region', { name: `İade #${sale.number}` });
+    const charges = panel.getByRole('radiogroup', { name: 'İade edilecek ödeme' }).getByRole('radio');
+    await charges.first().waitFor({ timeout: WAIT_MS });
+    assert.equal(await charges.count(), 2);
+    // The smaller charge (the drink's) is chosen, and the soup is selected: more than is left of it.
+    await charges.filter({ hasText: `Nakit ${lira(sale.ayran)}` }).click();
+    await panel.getByLabel('Mercimek Çorbası').check();
+    const issue = panel.getByRole('button', { name: `İade belgesi kes · ${lira(sale.soup)}` });
+    await issue.click();
+    await approve();
+    const refused = panel.getByRole('alert');
+    await refused.waitFor({ timeout: WAIT_MS });
+    const plain = (minor) => (minor / 100).toFixed(2);
+    assert.equal(
+      await refused.textContent(),
+      `Seçilen ürünler (${plain(sale.soup)} ₺) bu ödemeden iade edilebilecek tutarı (${plain(sale.ayran)} ₺) aşıyor; adisyonda indirim olabilir.`,
+    );
+
+    await panel.getByLabel('Mercimek Çorbası').uncheck();
+    await panel.getByLabel('Ayran').check();
+    await panel.getByRole('button', { name: `İade belgesi kes · ${lira(sale.ayran)}` }).click();
+    await approve();
+    await notice(`#${sale.number}: ${lira(sale.ayran)} iade edildi`);
+    // The drink's charge has nothing left; the soup's is still offered, with the earlier refund listed.
+    await panel.getByText(`Önceki iadeler: Nakit ${lira(sale.ayran)}`).waitFor({ timeout: WAIT_MS });
+    assert.equal(await charges.count(), 1);
+    assert.match(await charges.first().textContent(), new RegExp(`iade edilebilir ${lira(sale.soup)}`));
+    assert.deepEqual(await clippedButtons(), []);
+  });
+});
+
+async function approve() {
+  const approval = page.getByRole('dialog', { name: 'Müdür onayı' });
+  await approval.waitFor({ timeout: WAIT_MS });
+  for (const digit of '1234') await approval.getByRole('button', { name: digit, exact: true }).click();
+  await approval.getByRole('button', { name: 'Giriş' }).click();
+  await approval.waitFor({ state: 'detached', timeout: WAIT_MS });
+}
+
 test('no page errors', () => {
   assert.deepEqual(problems, []);
 });
