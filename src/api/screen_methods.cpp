@@ -8,6 +8,7 @@
 #include "api/kiosk_methods.h"
 #include "api/kitchen_methods.h"
 #include "api/pairing_methods.h"
+#include "api/account_methods.h"
 #include "api/refund_methods.h"
 #include "api/shift_methods.h"
 
@@ -36,6 +37,7 @@ void addScreenMethods(ScreenApi& api, const ScreenParts& parts) {
   addFiscalMethods(api, parts.boot);
   addShiftMethods(api, parts.boot);
   addRefundMethods(api, parts.boot);
+  addAccountMethods(api, parts.boot);
   addKitchenMethods(api, parts.boot, parts.store);
   storageFailedTopic(api);
 }

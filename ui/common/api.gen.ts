@@ -11,6 +11,22 @@ export interface AccountCharge {
   overMinor: number;
 }
 
+export interface AccountDone {
+  message: string;
+  slipMessage?: string | null;
+}
+
+export interface AccountMoves {
+  moves: unknown[];
+}
+
+export interface AccountRead {
+  account: Record<string, unknown>;
+  balanceText: string;
+  debtMinor: number;
+  creditMinor: number;
+}
+
 export interface AccountRecord {
   id: string;
   title: string;
@@ -461,6 +477,10 @@ export interface FiscalBadgeStatus {
   connected: boolean;
   paired: boolean;
   message: string | null;
+}
+
+export interface FormId {
+  id: string;
 }
 
 export interface GroupRef {
@@ -1174,6 +1194,30 @@ export interface ZTaken {
 
 /** Every method the core serves: its params and its result. */
 export interface Methods {
+  'accounts.collect': {
+    params: { id: string; accountId: string; amountMinor?: number | null; method: string; note?: string | null; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
+  'accounts.form': {
+    params: Record<string, never>;
+    result: FormId;
+  };
+  'accounts.moves': {
+    params: Record<string, never>;
+    result: Result<AccountMoves>;
+  };
+  'accounts.pay': {
+    params: { id: string; accountId: string; amountMinor?: number | null; note?: string | null; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
+  'accounts.read': {
+    params: { accountId: string; formId: string };
+    result: Result<AccountRead>;
+  };
+  'accounts.reverse': {
+    params: { documentId: string; reason: string; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
   'app.info': {
     params: Record<string, never>;
     result: AppInfo;
@@ -1801,7 +1845,7 @@ export interface Methods {
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'refunds.list' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'shift.current' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'accounts.form' | 'accounts.moves' | 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'refunds.list' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'shift.current' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {

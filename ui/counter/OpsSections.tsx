@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import type { Actions } from './actions';
 import type { SectionId } from './sections';
+import { AccountsSection } from './accounts/AccountsSection';
 import { RefundsSection } from './refunds/RefundsSection';
 import { ShiftSection } from './shift/ShiftSection';
 
@@ -9,6 +10,8 @@ export function opsSection(section: SectionId, actions: Actions): ReactNode | nu
   switch (section) {
     case 'refunds':
       return <RefundsSection actions={actions} />;
+    case 'collect':
+      return <AccountsSection actions={actions} />;
     case 'close':
       return <ShiftSection actions={actions} />;
     default:

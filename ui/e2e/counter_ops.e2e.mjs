@@ -170,6 +170,56 @@ describe('İade', () => {
   });
 });
 
+describe('Cari', () => {
+  test('a collection tried again after the hub did not answer is booked once', async () => {
+    await openSection('Cari');
+    const section = page.getByRole('region', { name: 'Cari' });
+    const form = section.getByRole('form', { name: 'Tahsilat' });
+    await form.getByText('Borcunu ödeyecek cariyi seçin.').waitFor({ timeout: WAIT_MS });
+    await form.getByRole('button', { name: 'Cari seç' }).click();
+    const chooser = page.getByRole('dialog', { name: 'Tahsilat: cari seç' });
+    await chooser.getByLabel('Telefon ya da ad').fill('Arslan');
+    await chooser.getByRole('listitem').filter({ hasText: 'Arslan Gıda' }).getByRole('button', { name: 'Seç' }).click();
+    await form.getByTestId('account-balance').filter({ hasText: 'bakiye yok' }).waitFor({ timeout: WAIT_MS });
+    await form.getByLabel('Tutar').fill('5000');
+    const collect = form.getByRole('button', { name: '50,00 ₺ tahsil et' });
+
+    // The hub takes the request but hangs: the counter gives up on the answer.
+    world.hub.pause();
+    try {
+      await collect.click();
+      await form.getByRole('alert').filter({ hasText: 'Mağaza sunucusuna ulaşılamadı.' }).waitFor({ timeout: WAIT_MS * 3 });
+    } finally {
+      world.hub.resume();
+    }
+    await page.locator('.c-header').getByText('Hub bağlı', { exact: true }).waitFor({ timeout: WAIT_MS * 3 });
+    const arslan = async () => (await coreCall(world.counter.device, 'accounts.moves')).moves.filter((m) => m.accountTitle.startsWith('Arslan Gıda'));
+    const stored = await arslan();
+    assert.equal(stored.length, 1, 'the hub stored the collection whose answer was lost');
+    // The same form again: the hub answers the document it stored.
+    await collect.click();
+    await notice(`Arslan Gıda San. ve Tic. A.Ş.: 50,00 ₺ tahsil edildi · ${stored[0].documentNo} · kalan 50,00 ₺ alacaklı`);
+    await form.getByTestId('account-balance').filter({ hasText: '50,00 ₺ alacaklı' }).waitFor({ timeout: WAIT_MS });
+    assert.deepEqual(
+      (await arslan()).map((m) => m.id),
+      [stored[0].id],
+      'one document for the collection',
+    );
+
+    // "Son işlemler" lists it; reversing it gives the money back from the drawer.
+    await section.getByRole('tab', { name: 'Son işlemler' }).click();
+    const row = section.getByRole('list', { name: 'Son işlemler' }).getByRole('listitem').filter({ hasText: 'Arslan Gıda' });
+    assert.match(await row.textContent(), /Tahsilat.*Nakit.*\+50,00 ₺/);
+    await row.getByRole('button', { name: 'Geri al' }).click();
+    const ask = page.getByRole('dialog', { name: 'Geri al' });
+    await ask.getByRole('button', { name: 'Mükerrer kayıt' }).click();
+    await approve();
+    await notice('geri alındı · Arslan Gıda San. ve Tic. A.Ş. bakiye yok · parayı çekmeceden iade edin');
+    await row.filter({ hasText: 'geri alındı: Mükerrer kayıt' }).waitFor({ timeout: WAIT_MS });
+    assert.deepEqual(await clippedButtons(), []);
+  });
+});
+
 async function approve() {
   const approval = page.getByRole('dialog', { name: 'Müdür onayı' });
   await approval.waitFor({ timeout: WAIT_MS });
