@@ -220,6 +220,71 @@ describe('Cari', () => {
   });
 });
 
+describe('Müşteri', () => {
+  test('a wrong VKN is refused; two addresses and consent are saved; an edit keeps the id', async () => {
+    await openSection('Satış');
+    await page.getByLabel('Ürün ara').fill('Ayran');
+    await page.getByRole('button', { name: 'Ayran', exact: true }).and(page.locator('.c-tile')).click();
+    await page.getByLabel('Ürün ara').fill('');
+    await page.getByRole('button', { name: 'Müşteri', exact: true }).click();
+    await page.getByRole('dialog', { name: 'Müşteri' }).getByRole('button', { name: 'Yeni müşteri' }).click();
+
+    const form = page.getByRole('dialog', { name: 'Yeni müşteri' });
+    await form.getByLabel('Ad soyad').fill('Deniz Aksoy');
+    await form.getByLabel('Telefon', { exact: true }).fill('0532 123 45 67');
+    const home = form.getByRole('group', { name: 'Adres 1' });
+    await home.getByLabel('Adres', { exact: true }).fill('Moda Cad. No:12');
+    await home.getByLabel('İlçe').fill('Kadıköy');
+    await form.getByRole('button', { name: 'Adres ekle' }).click();
+    const work = form.getByRole('group', { name: 'Adres 2' });
+    assert.equal(await work.getByLabel('Etiket').inputValue(), 'İş');
+    await work.getByLabel('Adres', { exact: true }).fill('Bağdat Cad. No:200');
+    await work.getByLabel('Teslimat adresi').check();
+    await form.getByLabel('Kampanya mesajı almayı kabul ediyor (İYS)').check();
+    await form.getByLabel('Fatura istiyor (e-Arşiv / e-Fatura)').check();
+    await form.getByRole('radio', { name: 'Şirket (VKN)' }).click();
+    await form.getByLabel('Vergi numarası').fill('1234567891');
+    await form.getByLabel('Vergi dairesi').fill('Kadıköy');
+    assert.deepEqual(await clippedButtons(), []);
+    await form.getByRole('button', { name: 'Kaydet' }).click();
+    await form.getByRole('alert').filter({ hasText: 'Vergi numarası geçersiz' }).waitFor({ timeout: WAIT_MS });
+    await form.getByLabel('Vergi numarası').fill('1234567890');
+    await form.getByRole('button', { name: 'Kaydet' }).click();
+    await page.getByRole('button', { name: 'Müşteri ✓', exact: true }).waitFor({ timeout: WAIT_MS });
+
+    const found = async () => (await coreCall(world.counter.device, 'counter.customers', { text: 'Deniz Aksoy' })).customers;
+    const [saved] = await found();
+    assert.deepEqual(
+      saved.addresses.map((a) => [a.label, a.line, a.district]),
+      [
+        ['Ev', 'Moda Cad. No:12', 'Kadıköy'],
+        ['İş', 'Bağdat Cad. No:200', null],
+      ],
+    );
+    assert.equal(saved.phone, '+905321234567');
+    assert.equal(saved.marketingConsent, true);
+    assert.deepEqual([saved.billing.kind, saved.billing.taxNumber, saved.billing.taxOffice, saved.billing.title], ['COMPANY', '1234567890', 'Kadıköy', 'Deniz Aksoy']);
+    const { check } = await coreCall(world.counter.device, 'session.state');
+    assert.equal(check.customer.address.line, 'Bağdat Cad. No:200', 'the order goes to the marked address');
+
+    // "Müşteriyi düzenle" changes the record the hub holds under the same id.
+    await page.getByRole('button', { name: 'Müşteri ✓', exact: true }).click();
+    const chooser = page.getByRole('dialog', { name: 'Müşteri' });
+    await chooser.getByLabel('Telefon ya da ad').fill('Deniz Aksoy');
+    await chooser.getByRole('button', { name: 'Müşteriyi düzenle: Deniz Aksoy' }).click();
+    const edit = page.getByRole('dialog', { name: 'Müşteriyi düzenle' });
+    assert.equal(await edit.getByLabel('Vergi numarası').inputValue(), '1234567890');
+    await edit.getByLabel('Not').fill('Zili çalmayın');
+    await edit.getByRole('button', { name: 'Kaydet' }).click();
+    await edit.waitFor({ state: 'detached', timeout: WAIT_MS });
+    const after = await found();
+    assert.deepEqual(
+      after.map((c) => [c.id, c.notes, c.addresses.length]),
+      [[saved.id, 'Zili çalmayın', 2]],
+    );
+  });
+});
+
 async function approve() {
   const approval = page.getByRole('dialog', { name: 'Müdür onayı' });
   await approval.waitFor({ timeout: WAIT_MS });
