@@ -18,6 +18,7 @@
 #include "runtime/local_settings.h"
 #include "sync/hub_api_printing.h"
 #include "domain/check_json.h"
+#include "domain/tax_number.h"
 #include "runtime/boot.h"
 #include "sync/hub_api_customers.h"
 
@@ -249,6 +250,11 @@ void findCustomers(const HubSend& hub, const std::string& text, bool withAccount
 }
 
 void saveCustomer(const HubSend& hub, const json::object& customer, Then<SavedCustomer> done) {
+  // An invoice to a number that cannot exist would be refused by the tax office later.
+  if (const auto* billing = customer.if_contains("billing"); billing && billing->is_object()) {
+    const auto fault = domain::billingNumberFault(textAt(*billing, "kind").value_or(""), textAt(*billing, "taxNumber").value_or(""));
+    if (fault) return done(refusal(*fault));
+  }
   sync::CustomersApi(HubCaller(hub, notSaved)).save(customer, [done](HubResult<json::object> saved) {
     if (saved.ok()) return done(SavedCustomer{*saved.value()});
     done(refusal(refusalText(saved, kNoHubForSaving)));

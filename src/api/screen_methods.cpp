@@ -8,6 +8,9 @@
 #include "api/kiosk_methods.h"
 #include "api/kitchen_methods.h"
 #include "api/pairing_methods.h"
+#include "api/account_methods.h"
+#include "api/refund_methods.h"
+#include "api/shift_methods.h"
 
 namespace kuvel::api {
 namespace {
@@ -32,6 +35,9 @@ void addScreenMethods(ScreenApi& api, const ScreenParts& parts) {
   addCounterScreenMethods(api, parts.boot);
   addCounterExtraMethods(api, parts.boot, parts.host, parts.store);
   addFiscalMethods(api, parts.boot);
+  addShiftMethods(api, parts.boot);
+  addRefundMethods(api, parts.boot);
+  addAccountMethods(api, parts.boot);
   addKitchenMethods(api, parts.boot, parts.store);
   storageFailedTopic(api);
 }

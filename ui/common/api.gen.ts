@@ -11,6 +11,22 @@ export interface AccountCharge {
   overMinor: number;
 }
 
+export interface AccountDone {
+  message: string;
+  slipMessage?: string | null;
+}
+
+export interface AccountMoves {
+  moves: unknown[];
+}
+
+export interface AccountRead {
+  account: Record<string, unknown>;
+  balanceText: string;
+  debtMinor: number;
+  creditMinor: number;
+}
+
 export interface AccountRecord {
   id: string;
   title: string;
@@ -341,6 +357,18 @@ export interface Connection {
   status: string;
 }
 
+export interface CountRow {
+  denominationMinor: number;
+  label: string;
+  count: number;
+  amountMinor: number;
+}
+
+export interface CountTotal {
+  rows: CountRow[];
+  totalMinor: number;
+}
+
 export interface Courier {
   courierId: string;
   courierName: string;
@@ -410,6 +438,11 @@ export interface Done {
   message?: string | null;
 }
 
+export interface EarlierRefund {
+  label: string;
+  amountMinor: number;
+}
+
 export interface ExpoChip {
   station: string;
   ready: boolean;
@@ -444,6 +477,10 @@ export interface FiscalBadgeStatus {
   connected: boolean;
   paired: boolean;
   message: string | null;
+}
+
+export interface FormId {
+  id: string;
 }
 
 export interface GroupRef {
@@ -842,6 +879,53 @@ export interface RedeemedVoucher {
   amountMinor: number;
 }
 
+export interface RefundCharge {
+  paymentId: string;
+  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
+  label: string;
+  amountMinor: number;
+  receiptNo: string | null;
+  refundableMinor: number;
+  cashChoice: boolean;
+}
+
+export interface RefundDetail {
+  checkId: string;
+  displayNumber: number;
+  totalMinor: number;
+  charges: RefundCharge[];
+  lines: RefundLine[];
+  earlier: EarlierRefund[];
+  selectedMinor: number;
+}
+
+export interface RefundIssued {
+  message: string;
+  amountMinor: number;
+  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
+  receiptNo: string | null;
+}
+
+export interface RefundLine {
+  lineId: string;
+  name: string;
+  quantityMilli: number;
+  valueMinor: number;
+}
+
+export interface RefundableCheck {
+  checkId: string;
+  displayNumber: number;
+  at: string;
+  pickupName: string | null;
+  totalMinor: number;
+}
+
+export interface RefundableChecks {
+  checks: RefundableCheck[];
+  days: number;
+}
+
 export interface Refunded {
   paymentId: string;
   amountMinor: number;
@@ -895,6 +979,29 @@ export interface SetupReply {
   ok: boolean;
   message: string;
   data?: unknown | null;
+}
+
+export interface ShiftMove {
+  id: string;
+  kind: string;
+  amountMinor: number;
+  reason: string;
+  at: string;
+}
+
+export interface ShiftState {
+  shift: ShiftView | null;
+  message?: string | null;
+}
+
+export interface ShiftView {
+  openedAt: string;
+  openingFloatMinor: number;
+  movements: ShiftMove[];
+  closedAt: string | null;
+  expectedMinor: number | null;
+  countedMinor: number | null;
+  differenceMinor: number | null;
 }
 
 export interface StaffPerson {
@@ -1087,6 +1194,30 @@ export interface ZTaken {
 
 /** Every method the core serves: its params and its result. */
 export interface Methods {
+  'accounts.collect': {
+    params: { id: string; accountId: string; amountMinor?: number | null; method: string; note?: string | null; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
+  'accounts.form': {
+    params: Record<string, never>;
+    result: FormId;
+  };
+  'accounts.moves': {
+    params: Record<string, never>;
+    result: Result<AccountMoves>;
+  };
+  'accounts.pay': {
+    params: { id: string; accountId: string; amountMinor?: number | null; note?: string | null; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
+  'accounts.read': {
+    params: { accountId: string; formId: string };
+    result: Result<AccountRead>;
+  };
+  'accounts.reverse': {
+    params: { documentId: string; reason: string; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
   'app.info': {
     params: Record<string, never>;
     result: AppInfo;
@@ -1467,6 +1598,18 @@ export interface Methods {
     params: { host?: string | null; port?: number | null };
     result: Result<PavoState>;
   };
+  'refunds.detail': {
+    params: { checkId: string; lineIds?: string[] | null };
+    result: Result<RefundDetail>;
+  };
+  'refunds.list': {
+    params: { text?: string | null };
+    result: Result<RefundableChecks>;
+  };
+  'refunds.refund': {
+    params: { checkId: string; paymentId: string; lineIds: string[]; inCash?: boolean | null; approvingPin?: string | null };
+    result: Result<RefundIssued>;
+  };
   'reports.summary': {
     params: { from: string; to?: string | null; scope?: 'DEVICE' | 'STORE' | null };
     result: Result<SummaryReport>;
@@ -1599,6 +1742,26 @@ export interface Methods {
     params: { lineId: string; reasonCode?: string | null; approvingPin?: string | null };
     result: Result<CheckAnswer>;
   };
+  'shift.close': {
+    params: { counts: Record<string, number> };
+    result: Result<ShiftState>;
+  };
+  'shift.count': {
+    params: { counts: Record<string, number> };
+    result: Result<CountTotal>;
+  };
+  'shift.current': {
+    params: Record<string, never>;
+    result: Result<ShiftState>;
+  };
+  'shift.movement': {
+    params: { kind: string; amount: string; reason: string };
+    result: Result<ShiftState>;
+  };
+  'shift.open': {
+    params: { counts: Record<string, number> };
+    result: Result<ShiftState>;
+  };
   'staff.approvals': {
     params: { offered: boolean };
     result: Result<{}>;
@@ -1682,7 +1845,7 @@ export interface Methods {
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'accounts.form' | 'accounts.moves' | 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'refunds.list' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'shift.current' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {

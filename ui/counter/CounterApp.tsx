@@ -7,6 +7,7 @@ import { mergeCalls, type IncomingCall } from './calls';
 import { request, type ApprovalRequest, type CounterBridge } from './counterApi';
 import { Header } from './Header';
 import { useNotice } from './notice';
+import { opsSection } from './OpsSections';
 import { PaymentView } from './PaymentView';
 import { awaitsCash } from './checkLabels';
 import { SaleSection } from './SaleSection';
@@ -181,12 +182,14 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
           />
         )}
         {section === 'pay' && !data.ticket && <SectionBack onBack={() => setSection('sell')} />}
-        {section !== 'sell' && section !== 'pay' && (
-          <div className="c-placeholder">
-            <h2>{SECTIONS.find((s) => s.id === section)?.label}</h2>
-            <p>Bu bölüm bu kasa sürümünde henüz yok.</p>
-          </div>
-        )}
+        {section !== 'sell' &&
+          section !== 'pay' &&
+          (opsSection(section, actions) ?? (
+            <div className="c-placeholder">
+              <h2>{SECTIONS.find((s) => s.id === section)?.label}</h2>
+              <p>Bu bölüm bu kasa sürümünde henüz yok.</p>
+            </div>
+          ))}
       </div>
       <CallCards
         actions={actions}

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Actions } from './actions';
-import { accountBalance, addressButton, maskPhone, normalisePhone, type Account, type Customer } from './customers';
+import { CustomerForm } from './customers/CustomerForm';
+import { accountBalance, addressButton, maskPhone, type Account, type Customer } from './customers';
 import { Dialog } from './Dialog';
 import { money } from './format';
 
@@ -36,7 +37,7 @@ export function CustomerDialog({
   const [text, setText] = useState(initialText);
   const [found, setFound] = useState<Found | null>(null);
   const [failure, setFailure] = useState('');
-  const [editing, setEditing] = useState(false);
+  const [editing, setEditing] = useState<Customer | 'new' | null>(null);
   const generation = useRef(0);
 
   useEffect(() => {
@@ -63,11 +64,12 @@ export function CustomerDialog({
 
   if (editing)
     return (
-      <NewCustomer
+      <CustomerForm
         actions={actions}
+        customer={editing === 'new' ? null : editing}
         initialPhone={/\d{10}/.test(text.replace(/\D/g, '')) ? text : ''}
-        onSaved={(customer) => onPick?.(customer, customer.addresses?.[0]?.id ?? null)}
-        onCancel={() => setEditing(false)}
+        onSaved={(customer, addressId) => onPick?.(customer, addressId)}
+        onCancel={() => setEditing(null)}
       />
     );
 
@@ -100,6 +102,11 @@ export function CustomerDialog({
                 {customer.phone && <small>{maskPhone(customer.phone)}</small>}
               </span>
               <span className="c-row">
+                {onPick && (
+                  <button type="button" aria-label={`Müşteriyi düzenle: ${customer.fullName}`} onClick={() => setEditing(customer)}>
+                    Düzenle
+                  </button>
+                )}
                 {(customer.addresses ?? []).length === 0 ? (
                   <button type="button" onClick={() => onPick?.(customer, null)}>
                     Seç
@@ -133,88 +140,10 @@ export function CustomerDialog({
             Vazgeç
           </button>
           {!accountsOnly && onPick && (
-            <button type="button" onClick={() => setEditing(true)}>
+            <button type="button" onClick={() => setEditing('new')}>
               Yeni müşteri
             </button>
           )}
-        </div>
-    </Dialog>
-  );
-}
-
-/** A new customer with a name, a phone and one address, saved on the hub. */
-function NewCustomer({
-  actions,
-  initialPhone,
-  onSaved,
-  onCancel,
-}: {
-  actions: Actions;
-  initialPhone: string;
-  onSaved: (customer: Customer) => void;
-  onCancel: () => void;
-}) {
-  const [fullName, setFullName] = useState('');
-  const [phone, setPhone] = useState(initialPhone);
-  const [line, setLine] = useState('');
-  const [directions, setDirections] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-  const ready = fullName.trim().length >= 2 && phone.replace(/\D/g, '').length > 0;
-
-  const save = async () => {
-    setBusy(true);
-    const addresses =
-      line.trim().length >= 3
-        ? [{ id: crypto.randomUUID(), label: 'Ev', line: line.trim(), district: null, city: null, directions: directions.trim() || null }]
-        : [];
-    const answer = await actions.read('counter.saveCustomer', {
-      customer: {
-        id: crypto.randomUUID(),
-        fullName: fullName.trim(),
-        phone: normalisePhone(phone),
-        email: null,
-        notes: null,
-        addresses,
-        billing: null,
-        marketingConsent: false,
-      },
-    });
-    setBusy(false);
-    if (answer.ok) onSaved(answer.customer as unknown as Customer);
-    else setError(answer.message);
-  };
-
-  return (
-    <Dialog label="Yeni müşteri" title="Yeni müşteri" onDismiss={onCancel} onConfirm={() => ready && !busy && void save()}>
-        <label className="c-field">
-          Ad soyad
-          <input autoFocus value={fullName} maxLength={120} onChange={(event) => setFullName(event.target.value)} />
-        </label>
-        <label className="c-field">
-          Telefon
-          <input inputMode="tel" value={phone} onChange={(event) => setPhone(event.target.value)} />
-        </label>
-        <label className="c-field">
-          Adres
-          <input value={line} maxLength={300} onChange={(event) => setLine(event.target.value)} />
-        </label>
-        <label className="c-field">
-          Tarif
-          <input value={directions} onChange={(event) => setDirections(event.target.value)} />
-        </label>
-        {error && (
-          <p className="c-alert" role="alert">
-            {error}
-          </p>
-        )}
-        <div className="c-dialog-actions">
-          <button type="button" onClick={onCancel}>
-            Vazgeç
-          </button>
-          <button type="button" className="c-primary" disabled={!ready || busy} onClick={() => void save()}>
-            {busy ? 'Kaydediliyor…' : 'Kaydet'}
-          </button>
         </div>
     </Dialog>
   );

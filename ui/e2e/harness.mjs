@@ -67,7 +67,10 @@ async function startProcess(binary, args, env, ready) {
   });
   try {
     const found = await within(START_TIMEOUT_MS, `start of ${binary}\n${output}`, started);
-    return { ...found, stop, output: () => output };
+    // `pause` and `resume` freeze the process as a hung server would be: connections are taken, nothing answers.
+    const pause = () => child.kill('SIGSTOP');
+    const resume = () => child.kill('SIGCONT');
+    return { ...found, stop, pause, resume, output: () => output };
   } catch (error) {
     await stop();
     throw error;
