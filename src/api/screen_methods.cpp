@@ -8,6 +8,7 @@
 #include "api/kiosk_methods.h"
 #include "api/kitchen_methods.h"
 #include "api/pairing_methods.h"
+#include "api/table_methods.h"
 
 namespace kuvel::api {
 namespace {
@@ -32,6 +33,7 @@ void addScreenMethods(ScreenApi& api, const ScreenParts& parts) {
   addCounterScreenMethods(api, parts.boot);
   addCounterExtraMethods(api, parts.boot, parts.host, parts.store);
   addFiscalMethods(api, parts.boot);
+  addTableMethods(api, parts.boot);
   addKitchenMethods(api, parts.boot, parts.store);
   storageFailedTopic(api);
 }

@@ -162,6 +162,7 @@ export interface CatalogDisplay {
   hubUrl: string;
   hasFloorPlan: boolean;
   hasPrintingStations: boolean;
+  storeName: string;
 }
 
 export interface Category {
@@ -446,6 +447,31 @@ export interface FiscalBadgeStatus {
   message: string | null;
 }
 
+export interface Floor {
+  areas: FloorArea[];
+}
+
+export interface FloorArea {
+  id: string;
+  name: string;
+  occupied: number;
+  tables: FloorTable[];
+}
+
+export interface FloorTable {
+  id: string;
+  name: string;
+  seats: number;
+  checkId?: string | null;
+  displayNumber?: number | null;
+  totalMinor?: number | null;
+  minutesOpen?: number | null;
+  tableNote?: string | null;
+  ready: boolean;
+  unsent: boolean;
+  mine: boolean;
+}
+
 export interface GroupRef {
   groupId: string;
   minSelectOverride?: number | null;
@@ -675,6 +701,17 @@ export interface MenuTag {
   color: string;
 }
 
+export interface Merged {
+  sourceDisplayNumber: number;
+  targetDisplayNumber: number;
+  tableName: string;
+}
+
+export interface Moved {
+  displayNumber: number;
+  tableName: string;
+}
+
 export interface NoteChoices {
   name: string;
   notes: string[];
@@ -831,6 +868,14 @@ export interface ReadyTicket {
   items: KitchenItem[];
 }
 
+export interface ReadyToServe {
+  checkId: string;
+  displayNumber: number;
+  label: string;
+  items: string;
+  tableNote?: string | null;
+}
+
 export interface Redeemed {
   check: Check | null;
   discountMinor: number;
@@ -856,6 +901,11 @@ export interface Refusal {
   retryAfterSeconds?: number | null;
 }
 
+export interface RegisterSent {
+  message: string;
+  warnings: string[];
+}
+
 export interface ReportText {
   text: string;
 }
@@ -876,6 +926,11 @@ export interface SectionProposal {
 export interface Sections {
   sections: unknown[];
   proposals: SectionProposal[];
+}
+
+export interface ServiceLists {
+  ready: ReadyToServe[];
+  stands: StandOnTable[];
 }
 
 export interface SessionState {
@@ -907,6 +962,13 @@ export interface StaffState {
   enabled: boolean;
   current: StaffPerson | null;
   permissions: string[];
+}
+
+export interface StandOnTable {
+  checkId: string;
+  displayNumber: number;
+  tableTent: string;
+  servedAt: string;
 }
 
 export interface StationTicket {
@@ -987,6 +1049,11 @@ export interface StripWaiting {
 
 export interface SummaryReport {
   report: Record<string, unknown>;
+}
+
+export interface TableWaiting {
+  tableId: string;
+  tableName: string;
 }
 
 export interface TaxClass {
@@ -1483,6 +1550,10 @@ export interface Methods {
     params: Record<string, never>;
     result: Result<{ discountMinor: number; check: Check | null }>;
   };
+  'session.beginTable': {
+    params: { tableId: string };
+    result: Result<TableWaiting>;
+  };
   'session.customer': {
     params: { customer: CustomerRecord; addressId?: string | null };
     result: Result<CheckAnswer>;
@@ -1506,6 +1577,10 @@ export interface Methods {
   'session.kitchenNote': {
     params: { text: string };
     result: Result<CheckAnswer>;
+  };
+  'session.mergeChecks': {
+    params: { sourceCheckId: string; tableId: string; approvingPin?: string | null };
+    result: Result<Merged>;
   };
   'session.open': {
     params: { serviceType?: 'DINE_IN' | 'TAKEAWAY' | 'DELIVERY' | null; tableId?: string | null; pickupName?: string | null };
@@ -1587,6 +1662,10 @@ export interface Methods {
     params: { text: string };
     result: Result<CheckAnswer>;
   };
+  'session.transferTable': {
+    params: { checkId: string; tableId: string; approvingPin?: string | null };
+    result: Result<Moved>;
+  };
   'session.updateLine': {
     params: { lineId: string; quantity?: number | null; note?: string | null };
     result: Result<LineAnswer>;
@@ -1618,6 +1697,22 @@ export interface Methods {
   'staff.state': {
     params: Record<string, never>;
     result: Result<StaffState>;
+  };
+  'tables.floor': {
+    params: Record<string, never>;
+    result: Result<Floor>;
+  };
+  'tables.served': {
+    params: { checkId: string };
+    result: Done;
+  };
+  'tables.service': {
+    params: Record<string, never>;
+    result: Result<ServiceLists>;
+  };
+  'tables.standReturned': {
+    params: { checkId: string };
+    result: Done;
   };
   'tsm.confirm': {
     params: { checkId: string };
@@ -1679,10 +1774,18 @@ export interface Methods {
     params: { checkId: string };
     result: Done;
   };
+  'waiter.printCheck': {
+    params: Record<string, never>;
+    result: Result<{}>;
+  };
+  'waiter.sendToRegister': {
+    params: Record<string, never>;
+    result: Result<RegisterSent>;
+  };
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tables.floor' | 'tables.service' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip' | 'waiter.printCheck' | 'waiter.sendToRegister';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {

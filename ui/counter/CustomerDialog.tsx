@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import { accountBalance, addressButton, maskPhone, normalisePhone, type Account, type Customer } from './customers';
-import { Dialog } from './Dialog';
-import { money } from './format';
+import { Dialog } from '../common/Dialog';
+import { money } from '../common/format';
 
 interface Found {
   customers: Customer[];
