@@ -270,7 +270,6 @@ for (const size of SIZES) {
     const entry = list.locator('.w-card').filter({ hasText: own });
     await entry.filter({ hasText: '1 × Mercimek Çorbası' }).waitFor({ timeout: WAIT_MS });
     assert.equal(await list.locator('.w-card').filter({ hasText: size.counterTable }).count(), 0, "the cashier's table is not the waiter's");
-    if (process.env.KUVEL_SCREENSHOTS && size.name === 'phone') await w().screenshot({ path: path.join(process.env.KUVEL_SCREENSHOTS, 'waiter-ready.png') });
     await entry.getByRole('button', { name: 'Servis edildi' }).click();
     await notice(w(), 'Servis edildi');
     await badge.waitFor({ state: 'detached', timeout: WAIT_MS });
