@@ -5,7 +5,7 @@ import type { CatalogDisplay } from '../common/catalogTypes';
 import { productsOf, searchProducts, shownCategories } from '../common/catalogView';
 import { OptionsDialog } from '../common/OptionsDialog';
 import { ProductGrid } from './ProductGrid';
-import { QuantityDialog } from './QuantityDialog';
+import { QuantityDialog } from '../common/QuantityDialog';
 import type { Ticket } from './ticketTypes';
 import { useProductTaps } from './useProductTaps';
 import { TOP_PAGE } from './useSaleGrid';

@@ -2,8 +2,10 @@ import { useState } from 'react';
 import type { Actions } from '../common/actions';
 import type { OrderedItem } from '../common/api.gen';
 import type { CatalogDisplay, ProductView } from '../common/catalogTypes';
+import { tapKind } from '../common/catalogView';
 import { money } from '../common/format';
 import { OptionsDialog } from '../common/OptionsDialog';
+import { QuantityDialog } from '../common/QuantityDialog';
 import type { Ticket } from '../counter/ticketTypes';
 import { ActionsSheet } from './ActionsSheet';
 import { MenuPanel } from './MenuPanel';
@@ -34,6 +36,7 @@ export function OrderSection({
   const [tab, setTab] = useState<'menu' | 'lines'>('menu');
   const [sheet, setSheet] = useState<SheetKind>(null);
   const [options, setOptions] = useState<ProductView | null>(null);
+  const [weighing, setWeighing] = useState<ProductView | null>(null);
   const lines = ticket?.lines ?? [];
   const newCount = ticket?.newLineCount ?? 0;
   const sentCount = lines.length - newCount;
@@ -44,8 +47,10 @@ export function OrderSection({
     if (answer.ok) actions.notify('ok', `${name} eklendi`);
   };
   const tapProduct = (product: ProductView) => {
-    if (!product.orderable) return actions.notify('bad', `${product.name} tükendi`);
-    if (product.modifierGroups.length > 0 || product.soldBy === 'WEIGHT' || product.soldBy === 'AMOUNT') return setOptions(product);
+    const kind = tapKind(product);
+    if (kind === 'SOLD_OUT') return actions.notify('bad', `${product.name} tükendi`);
+    if (kind === 'QUANTITY') return setWeighing(product);
+    if (kind === 'OPTIONS') return setOptions(product);
     void add({ productId: product.id, quantity: 1 }, product.name);
   };
   const send = async () => {
@@ -126,6 +131,16 @@ export function OrderSection({
           onAdd={(item) => {
             setOptions(null);
             void add(item, options.name);
+          }}
+        />
+      )}
+      {weighing && (
+        <QuantityDialog
+          product={weighing}
+          onCancel={() => setWeighing(null)}
+          onAdd={(quantityMilli) => {
+            setWeighing(null);
+            void add({ productId: weighing.id, quantityMilli }, weighing.name);
           }}
         />
       )}

@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import type { ProductView } from '../common/catalogTypes';
-import { Dialog } from '../common/Dialog';
-import { parseQuantityMilli } from '../common/format';
+import type { ProductView } from './catalogTypes';
+import { Dialog } from './Dialog';
+import { parseQuantityMilli } from './format';
 
 /** A weight in kg or a count for products sold that way. */
 export function QuantityDialog({
