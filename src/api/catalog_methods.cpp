@@ -65,8 +65,9 @@ struct CatalogDisplay {
   std::string hubUrl;                                                 // the base of picture paths
   bool hasFloorPlan = false;                                          // the store has tables to serve
   bool hasPrintingStations = false;                                   // some kitchen station prints without a screen
+  std::string storeName;                                              // as the store's printing record names it
 };
-KUVEL_RECORD(CatalogDisplay, (version, categories, products, optionGroups, notes, hubUrl, hasFloorPlan, hasPrintingStations))
+KUVEL_RECORD(CatalogDisplay, (version, categories, products, optionGroups, notes, hubUrl, hasFloorPlan, hasPrintingStations, storeName))
 
 struct SoldOut {
   boost::json::array soldOut; // the latest availability entries
@@ -87,6 +88,21 @@ std::map<std::string, std::vector<NoteChoices>, std::less<>> notesByProduct(cons
   return notes;
 }
 
+// The categories shown now on the device's own channel, else on the first fallback channel that
+// shows any: the waiter falls back on the counter's menu and then the kiosk's, the counter on the kiosk's.
+std::vector<Category> shownCategories(const Catalog& catalog, bool counter, TimePoint now) {
+  const std::vector<Channel> channels = counter ? std::vector{Channel::POS, Channel::KIOSK} : std::vector{Channel::WAITER, Channel::POS, Channel::KIOSK};
+  for (const auto channel : channels)
+    if (auto shown = visibleCategories(catalog, channel, now); !shown.empty()) return shown;
+  return {};
+}
+
+std::string storeNameOf(const Catalog& catalog) {
+  const auto* printing = catalog.printing.if_object();
+  const auto* name = printing ? printing->if_contains("storeName") : nullptr;
+  return name && name->is_string() ? std::string(name->get_string()) : std::string();
+}
+
 // What the sale screen draws from: the categories this device shows now, every product with its
 // price of one piece (or kilogram) on this device now and whether it can be ordered, the option
 // groups by identifier with each option's price, the base address of picture paths, and whether the
@@ -99,8 +115,8 @@ CatalogDisplay display(runtime::SaleRuntime& runtime, const Catalog& catalog) {
   const auto entries = entriesOf(runtime.soldOut());
   const auto available = availability(entries, runtime.clock());
 
-  CatalogDisplay shown{catalog.version, visibleCategories(catalog, channel, now), {}, {}, notesByProduct(catalog), runtime.hubUrl(),
-                       hasFloorPlan(catalog), hasPrinterOnlyStation(catalog)};
+  CatalogDisplay shown{catalog.version, shownCategories(catalog, runtime.isCounter(), now), {}, {}, notesByProduct(catalog), runtime.hubUrl(),
+                       hasFloorPlan(catalog), hasPrinterOnlyStation(catalog), storeNameOf(catalog)};
   for (const auto& [id, product] : catalog.products) shown.products.push_back({product, price(ItemType::PRODUCT, id), isOrderable(catalog, id, available)});
   for (const auto& [id, group] : catalog.modifierGroups) {
     OptionGroupView view{group.id, group.code, group.name, group.minSelect, group.maxSelect, group.freeSelectCount, group.maxQuantityPerOption, {}};

@@ -11,6 +11,7 @@
 #include "api/account_methods.h"
 #include "api/refund_methods.h"
 #include "api/shift_methods.h"
+#include "api/table_methods.h"
 
 namespace kuvel::api {
 namespace {
@@ -38,6 +39,7 @@ void addScreenMethods(ScreenApi& api, const ScreenParts& parts) {
   addShiftMethods(api, parts.boot);
   addRefundMethods(api, parts.boot);
   addAccountMethods(api, parts.boot);
+  addTableMethods(api, parts.boot);
   addKitchenMethods(api, parts.boot, parts.store);
   storageFailedTopic(api);
 }

@@ -174,6 +174,10 @@ public:
   void resume(const Check& check);
   SessionResult transferTable(const std::string& checkId, const std::string& tableId, std::span<const Check> allChecks);
   SessionResult mergeChecks(const std::string& sourceCheckId, const std::string& targetCheckId);
+  // Table service, on a check that need not be current: a ready table or stand order served
+  // (FULFILLMENT_COMPLETED), and a served order's table stand taken back (TABLE_TENT_RETURNED).
+  SessionResult markServed(const std::string& checkId);
+  SessionResult markStandReturned(const std::string& checkId);
 
   // Payments of the current check (cashier_payments.cpp).
   void pay(std::vector<TenderRequest> tenders, std::optional<std::vector<std::string>> lineIds, PayDone done);

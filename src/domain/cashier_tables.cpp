@@ -60,6 +60,30 @@ SessionResult CashierSession::mergeChecks(const std::string& sourceCheckId, cons
   }
 }
 
+SessionResult CashierSession::markServed(const std::string& checkId) {
+  const auto check = findCheck(checkId);
+  if (!check) return SessionResult::refused("CHECK_NOT_FOUND", "Sipariş bulunamadı.");
+  if (check->fulfillmentStatus != FulfillmentStatus::READY || check->status == CheckStatus::VOIDED)
+    return SessionResult::refused("INVALID_STATE", "Sipariş bu arada değişti.");
+  try {
+    emitOn(*check, "FULFILLMENT_COMPLETED", json::object{{"auto", false}});
+    return {};
+  } catch (const DomainError& e) {
+    return SessionResult::of(e);
+  }
+}
+
+SessionResult CashierSession::markStandReturned(const std::string& checkId) {
+  const auto check = findCheck(checkId);
+  if (!check) return SessionResult::refused("CHECK_NOT_FOUND", "Sipariş bulunamadı.");
+  if (!check->tableTent || check->tableTentReturnedAt) return SessionResult::refused("INVALID_STATE", "Sipariş bu arada değişti.");
+  try {
+    emitOn(*check, "TABLE_TENT_RETURNED", json::object{});
+    return {};
+  } catch (const DomainError& e) {
+    return SessionResult::of(e);
+  }
+}
 
 TsmOrderResult CashierSession::tsmOrder(const std::string& checkId, std::string_view name) const {
   const auto check = findCheck(checkId);

@@ -85,3 +85,24 @@ TEST_F(CashierTablesTest, MovesOnlyToAFreeTable) {
 }
 
 } // namespace
+
+TEST_F(CashierTablesTest, ServingNeedsAReadyOrderAndAStandComesBackOnce) {
+  const std::string id = tableCheck("t1", "soup");
+  std::size_t before = outbox.size();
+  EXPECT_EQ(session.markServed(id).message, "Sipariş bu arada değişti.");
+  EXPECT_EQ(session.markStandReturned(id).message, "Sipariş bu arada değişti.") << "no stand on it";
+  EXPECT_EQ(session.markServed("unknown").message, "Sipariş bulunamadı.");
+  EXPECT_EQ(outbox.size(), before);
+
+  replica[id].fulfillmentStatus = FulfillmentStatus::READY; // the kitchen has finished it
+  replica[id].tableTent = "7";
+  ASSERT_TRUE(session.markServed(id).ok);
+  EXPECT_EQ(stored(id).fulfillmentStatus, FulfillmentStatus::COMPLETED);
+  EXPECT_EQ(session.current(), nullptr) << "serving leaves the session where it was";
+  ASSERT_TRUE(session.markStandReturned(id).ok);
+  EXPECT_TRUE(stored(id).tableTentReturnedAt);
+  before = outbox.size();
+  EXPECT_FALSE(session.markStandReturned(id).ok);
+  EXPECT_FALSE(session.markServed(id).ok);
+  EXPECT_EQ(outbox.size(), before);
+}

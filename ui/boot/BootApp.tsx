@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { CounterApp } from '../counter/CounterApp';
 import { KitchenApp } from '../kitchen/KitchenApp';
 import { KioskApp } from '../kiosk/KioskApp';
+import { WaiterApp } from '../waiter/WaiterApp';
 import { DevicePlaceholder } from './DevicePlaceholder';
 import { DeviceSettingsScreen } from './DeviceSettingsScreen';
 import { apiClient } from '../common/api.gen';
@@ -82,6 +83,7 @@ export function BootApp({ bridge }: { bridge: BootBridge }) {
       if (state.device?.deviceType === 'POS') return <CounterApp bridge={bridge} storeName={state.device.storeName} />;
       if (state.configured && KITCHEN_TYPES.has(state.device?.deviceType ?? '')) return <KitchenApp bridge={bridge} link={link} />;
       if (state.configured && state.device?.deviceType === 'KIOSK') return <KioskApp bridge={bridge} />;
+      if (state.device?.deviceType === 'WAITER_HANDHELD') return <WaiterApp bridge={bridge} />;
       return state.device ? (
         <DevicePlaceholder device={state.device} configured={state.configured} link={link} />
       ) : (

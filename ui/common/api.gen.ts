@@ -11,22 +11,6 @@ export interface AccountCharge {
   overMinor: number;
 }
 
-export interface AccountDone {
-  message: string;
-  slipMessage?: string | null;
-}
-
-export interface AccountMoves {
-  moves: unknown[];
-}
-
-export interface AccountRead {
-  account: Record<string, unknown>;
-  balanceText: string;
-  debtMinor: number;
-  creditMinor: number;
-}
-
 export interface AccountRecord {
   id: string;
   title: string;
@@ -178,6 +162,7 @@ export interface CatalogDisplay {
   hubUrl: string;
   hasFloorPlan: boolean;
   hasPrintingStations: boolean;
+  storeName: string;
 }
 
 export interface Category {
@@ -357,18 +342,6 @@ export interface Connection {
   status: string;
 }
 
-export interface CountRow {
-  denominationMinor: number;
-  label: string;
-  count: number;
-  amountMinor: number;
-}
-
-export interface CountTotal {
-  rows: CountRow[];
-  totalMinor: number;
-}
-
 export interface Courier {
   courierId: string;
   courierName: string;
@@ -438,11 +411,6 @@ export interface Done {
   message?: string | null;
 }
 
-export interface EarlierRefund {
-  label: string;
-  amountMinor: number;
-}
-
 export interface ExpoChip {
   station: string;
   ready: boolean;
@@ -479,8 +447,29 @@ export interface FiscalBadgeStatus {
   message: string | null;
 }
 
-export interface FormId {
+export interface Floor {
+  areas: FloorArea[];
+}
+
+export interface FloorArea {
   id: string;
+  name: string;
+  occupied: number;
+  tables: FloorTable[];
+}
+
+export interface FloorTable {
+  id: string;
+  name: string;
+  seats: number;
+  checkId?: string | null;
+  displayNumber?: number | null;
+  totalMinor?: number | null;
+  minutesOpen?: number | null;
+  tableNote?: string | null;
+  ready: boolean;
+  unsent: boolean;
+  mine: boolean;
 }
 
 export interface GroupRef {
@@ -712,6 +701,17 @@ export interface MenuTag {
   color: string;
 }
 
+export interface Merged {
+  sourceDisplayNumber: number;
+  targetDisplayNumber: number;
+  tableName: string;
+}
+
+export interface Moved {
+  displayNumber: number;
+  tableName: string;
+}
+
 export interface NoteChoices {
   name: string;
   notes: string[];
@@ -868,6 +868,14 @@ export interface ReadyTicket {
   items: KitchenItem[];
 }
 
+export interface ReadyToServe {
+  checkId: string;
+  displayNumber: number;
+  label: string;
+  items: string;
+  tableNote?: string | null;
+}
+
 export interface Redeemed {
   check: Check | null;
   discountMinor: number;
@@ -877,53 +885,6 @@ export interface RedeemedVoucher {
   voucherId: string;
   code: string;
   amountMinor: number;
-}
-
-export interface RefundCharge {
-  paymentId: string;
-  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
-  label: string;
-  amountMinor: number;
-  receiptNo: string | null;
-  refundableMinor: number;
-  cashChoice: boolean;
-}
-
-export interface RefundDetail {
-  checkId: string;
-  displayNumber: number;
-  totalMinor: number;
-  charges: RefundCharge[];
-  lines: RefundLine[];
-  earlier: EarlierRefund[];
-  selectedMinor: number;
-}
-
-export interface RefundIssued {
-  message: string;
-  amountMinor: number;
-  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
-  receiptNo: string | null;
-}
-
-export interface RefundLine {
-  lineId: string;
-  name: string;
-  quantityMilli: number;
-  valueMinor: number;
-}
-
-export interface RefundableCheck {
-  checkId: string;
-  displayNumber: number;
-  at: string;
-  pickupName: string | null;
-  totalMinor: number;
-}
-
-export interface RefundableChecks {
-  checks: RefundableCheck[];
-  days: number;
 }
 
 export interface Refunded {
@@ -938,6 +899,11 @@ export interface Refusal {
   code?: string | null;
   needsApproval?: string | null;
   retryAfterSeconds?: number | null;
+}
+
+export interface RegisterSent {
+  message: string;
+  warnings: string[];
 }
 
 export interface ReportText {
@@ -962,6 +928,11 @@ export interface Sections {
   proposals: SectionProposal[];
 }
 
+export interface ServiceLists {
+  ready: ReadyToServe[];
+  stands: StandOnTable[];
+}
+
 export interface SessionState {
   check: Check | null;
   userId: string | null;
@@ -981,29 +952,6 @@ export interface SetupReply {
   data?: unknown | null;
 }
 
-export interface ShiftMove {
-  id: string;
-  kind: string;
-  amountMinor: number;
-  reason: string;
-  at: string;
-}
-
-export interface ShiftState {
-  shift: ShiftView | null;
-  message?: string | null;
-}
-
-export interface ShiftView {
-  openedAt: string;
-  openingFloatMinor: number;
-  movements: ShiftMove[];
-  closedAt: string | null;
-  expectedMinor: number | null;
-  countedMinor: number | null;
-  differenceMinor: number | null;
-}
-
 export interface StaffPerson {
   userId: string;
   fullName: string;
@@ -1014,6 +962,13 @@ export interface StaffState {
   enabled: boolean;
   current: StaffPerson | null;
   permissions: string[];
+}
+
+export interface StandOnTable {
+  checkId: string;
+  displayNumber: number;
+  tableTent: string;
+  servedAt: string;
 }
 
 export interface StationTicket {
@@ -1094,6 +1049,11 @@ export interface StripWaiting {
 
 export interface SummaryReport {
   report: Record<string, unknown>;
+}
+
+export interface TableWaiting {
+  tableId: string;
+  tableName: string;
 }
 
 export interface TaxClass {
@@ -1194,30 +1154,6 @@ export interface ZTaken {
 
 /** Every method the core serves: its params and its result. */
 export interface Methods {
-  'accounts.collect': {
-    params: { id: string; accountId: string; amountMinor?: number | null; method: string; note?: string | null; approvingPin?: string | null };
-    result: Result<AccountDone>;
-  };
-  'accounts.form': {
-    params: Record<string, never>;
-    result: FormId;
-  };
-  'accounts.moves': {
-    params: Record<string, never>;
-    result: Result<AccountMoves>;
-  };
-  'accounts.pay': {
-    params: { id: string; accountId: string; amountMinor?: number | null; note?: string | null; approvingPin?: string | null };
-    result: Result<AccountDone>;
-  };
-  'accounts.read': {
-    params: { accountId: string; formId: string };
-    result: Result<AccountRead>;
-  };
-  'accounts.reverse': {
-    params: { documentId: string; reason: string; approvingPin?: string | null };
-    result: Result<AccountDone>;
-  };
   'app.info': {
     params: Record<string, never>;
     result: AppInfo;
@@ -1598,18 +1534,6 @@ export interface Methods {
     params: { host?: string | null; port?: number | null };
     result: Result<PavoState>;
   };
-  'refunds.detail': {
-    params: { checkId: string; lineIds?: string[] | null };
-    result: Result<RefundDetail>;
-  };
-  'refunds.list': {
-    params: { text?: string | null };
-    result: Result<RefundableChecks>;
-  };
-  'refunds.refund': {
-    params: { checkId: string; paymentId: string; lineIds: string[]; inCash?: boolean | null; approvingPin?: string | null };
-    result: Result<RefundIssued>;
-  };
   'reports.summary': {
     params: { from: string; to?: string | null; scope?: 'DEVICE' | 'STORE' | null };
     result: Result<SummaryReport>;
@@ -1625,6 +1549,10 @@ export interface Methods {
   'session.applyCampaigns': {
     params: Record<string, never>;
     result: Result<{ discountMinor: number; check: Check | null }>;
+  };
+  'session.beginTable': {
+    params: { tableId: string };
+    result: Result<TableWaiting>;
   };
   'session.customer': {
     params: { customer: CustomerRecord; addressId?: string | null };
@@ -1649,6 +1577,10 @@ export interface Methods {
   'session.kitchenNote': {
     params: { text: string };
     result: Result<CheckAnswer>;
+  };
+  'session.mergeChecks': {
+    params: { sourceCheckId: string; tableId: string; approvingPin?: string | null };
+    result: Result<Merged>;
   };
   'session.open': {
     params: { serviceType?: 'DINE_IN' | 'TAKEAWAY' | 'DELIVERY' | null; tableId?: string | null; pickupName?: string | null };
@@ -1730,6 +1662,10 @@ export interface Methods {
     params: { text: string };
     result: Result<CheckAnswer>;
   };
+  'session.transferTable': {
+    params: { checkId: string; tableId: string; approvingPin?: string | null };
+    result: Result<Moved>;
+  };
   'session.updateLine': {
     params: { lineId: string; quantity?: number | null; note?: string | null };
     result: Result<LineAnswer>;
@@ -1741,26 +1677,6 @@ export interface Methods {
   'session.voidLine': {
     params: { lineId: string; reasonCode?: string | null; approvingPin?: string | null };
     result: Result<CheckAnswer>;
-  };
-  'shift.close': {
-    params: { counts: Record<string, number> };
-    result: Result<ShiftState>;
-  };
-  'shift.count': {
-    params: { counts: Record<string, number> };
-    result: Result<CountTotal>;
-  };
-  'shift.current': {
-    params: Record<string, never>;
-    result: Result<ShiftState>;
-  };
-  'shift.movement': {
-    params: { kind: string; amount: string; reason: string };
-    result: Result<ShiftState>;
-  };
-  'shift.open': {
-    params: { counts: Record<string, number> };
-    result: Result<ShiftState>;
   };
   'staff.approvals': {
     params: { offered: boolean };
@@ -1781,6 +1697,22 @@ export interface Methods {
   'staff.state': {
     params: Record<string, never>;
     result: Result<StaffState>;
+  };
+  'tables.floor': {
+    params: Record<string, never>;
+    result: Result<Floor>;
+  };
+  'tables.served': {
+    params: { checkId: string };
+    result: Done;
+  };
+  'tables.service': {
+    params: Record<string, never>;
+    result: Result<ServiceLists>;
+  };
+  'tables.standReturned': {
+    params: { checkId: string };
+    result: Done;
   };
   'tsm.confirm': {
     params: { checkId: string };
@@ -1842,10 +1774,18 @@ export interface Methods {
     params: { checkId: string };
     result: Done;
   };
+  'waiter.printCheck': {
+    params: Record<string, never>;
+    result: Result<{}>;
+  };
+  'waiter.sendToRegister': {
+    params: Record<string, never>;
+    result: Result<RegisterSent>;
+  };
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'accounts.form' | 'accounts.moves' | 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'refunds.list' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'shift.current' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tables.floor' | 'tables.service' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip' | 'waiter.printCheck' | 'waiter.sendToRegister';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import type { IncomingCall } from './calls';
 import { CustomerDialog } from './CustomerDialog';
 import { openDelivery, PickupFlow } from './CustomerFlows';

@@ -1,10 +1,10 @@
 import { useState } from 'react';
 import type { MethodName, ParamsOf } from '../common/api.gen';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import type { CheckSheetKind } from './CheckSheets';
-import { paramsOf } from './counterApi';
-import { Dialog } from './Dialog';
-import { money } from './format';
+import { paramsOf } from '../common/counterApi';
+import { Dialog } from '../common/Dialog';
+import { money } from '../common/format';
 import type { Ticket } from './ticketTypes';
 
 /**

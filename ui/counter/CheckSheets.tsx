@@ -1,12 +1,12 @@
 import { useState } from 'react';
 import type { MethodName, ParamsOf } from '../common/api.gen';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import { CHECK_DISCOUNT_PERCENTS, CHECK_DISCOUNT_REASON, NOTE_PHRASES } from './checkLabels';
-import { paramsOf, type Answer } from './counterApi';
-import { Dialog } from './Dialog';
+import { paramsOf, type Answer } from '../common/counterApi';
+import { Dialog } from '../common/Dialog';
 import { DiscountPicker, type DiscountChoice } from './DiscountPicker';
-import { money } from './format';
-import { appendPhrase } from './notes';
+import { money } from '../common/format';
+import { appendPhrase } from '../common/notes';
 import type { Ticket } from './ticketTypes';
 
 export type CheckSheetKind = 'discount' | 'note' | 'park';

@@ -1,19 +1,20 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { createActions } from './actions';
-import { ApprovalDialog } from './ApprovalDialog';
+import { createActions } from '../common/actions';
+import { ApprovalDialog } from '../common/ApprovalDialog';
 import { CallCards } from './CallCards';
 import type { LastSale } from './EmptyTicket';
 import { mergeCalls, type IncomingCall } from './calls';
-import { request, type ApprovalRequest, type CounterBridge } from './counterApi';
+import { request, type ApprovalRequest, type CounterBridge } from '../common/counterApi';
 import { Header } from './Header';
-import { useNotice } from './notice';
+import { useNotice } from '../common/notice';
 import { opsSection } from './OpsSections';
 import { PaymentView } from './PaymentView';
 import { awaitsCash } from './checkLabels';
 import { SaleSection } from './SaleSection';
 import { SECTIONS, visibleSections, type SectionId } from './sections';
-import { SignInView } from './SignInView';
-import type { Result } from './types';
+import { SignInView } from '../common/SignInView';
+import { TablesSection } from './TablesSection';
+import type { Result } from '../common/types';
 import { useCounterData } from './useCounterData';
 import { useSaleGrid } from './useSaleGrid';
 import './counter.css';
@@ -143,7 +144,7 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
       </main>
     );
   }
-  if (data.staff.enabled && !data.staff.current) return <SignInView bridge={bridge} />;
+  if (data.staff.enabled && !data.staff.current) return <SignInView bridge={bridge} heading="Kasa" />;
 
   const badges: Partial<Record<SectionId, number>> = { settings: data.soldOutCount };
   return (
@@ -182,8 +183,10 @@ export function CounterApp({ bridge, storeName }: { bridge: CounterBridge; store
           />
         )}
         {section === 'pay' && !data.ticket && <SectionBack onBack={() => setSection('sell')} />}
+        {section === 'tables' && <TablesSection actions={actions} onOpened={() => setSection('sell')} />}
         {section !== 'sell' &&
           section !== 'pay' &&
+          section !== 'tables' &&
           (opsSection(section, actions) ?? (
             <div className="c-placeholder">
               <h2>{SECTIONS.find((s) => s.id === section)?.label}</h2>

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import { CustomerForm } from './customers/CustomerForm';
 import { accountBalance, addressButton, maskPhone, type Account, type Customer } from './customers';
-import { Dialog } from './Dialog';
-import { money } from './format';
+import { Dialog } from '../common/Dialog';
+import { money } from '../common/format';
 
 interface Found {
   customers: Customer[];

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import { CustomerDialog } from './CustomerDialog';
 import type { Customer } from './customers';
 import { PickupDialog } from './PickupDialog';

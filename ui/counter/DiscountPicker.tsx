@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { DISCOUNT_REASONS } from './checkLabels';
-import { money, parseMoneyText } from './format';
+import { money, parseMoneyText } from '../common/format';
 
 export interface DiscountChoice {
   percentBp?: number;

@@ -1,8 +1,8 @@
 import { useState } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import { SERVICE_LABELS } from './checkLabels';
 import { PickupFlow } from './CustomerFlows';
-import { ageText, money } from './format';
+import { ageText, money } from '../common/format';
 import type { Board } from './ticketTypes';
 
 /** The sale just closed, as the core answered it: its number and the change to hand back. */

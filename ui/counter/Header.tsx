@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from 'react';
 import { useFitCount } from '../common/fitCount';
-import { clockText, headerDate } from './format';
-import { ROLE_LABELS } from './permissions';
+import { clockText, headerDate } from '../common/format';
+import { ROLE_LABELS } from '../common/permissions';
 import { hubStatusText, type Section, type SectionId } from './sections';
 import type { FiscalBadge } from './useCounterData';
-import type { LinkStatus, StaffUser } from './types';
+import type { LinkStatus, StaffUser } from '../common/types';
 
 const TAB_GAP = 4;
 

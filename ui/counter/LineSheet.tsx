@@ -1,12 +1,12 @@
 import { useState } from 'react';
 import type { MethodName, ParamsOf } from '../common/api.gen';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import { LINE_DISCOUNT_PERCENTS, VOID_REASONS } from './checkLabels';
 import { DiscountPicker, type DiscountChoice } from './DiscountPicker';
-import type { NoteGroupView } from './catalogTypes';
-import { paramsOf } from './counterApi';
-import { money } from './format';
-import { NoteChips } from './NoteChips';
+import type { NoteGroupView } from '../common/catalogTypes';
+import { paramsOf } from '../common/counterApi';
+import { money } from '../common/format';
+import { NoteChips } from '../common/NoteChips';
 import type { TicketLine } from './ticketTypes';
 
 const NOTE_MAX = 120;

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import type { SectionId } from './sections';
 import { AccountsSection } from './accounts/AccountsSection';
 import { RefundsSection } from './refunds/RefundsSection';

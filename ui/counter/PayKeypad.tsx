@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { dialogOpen } from '../common/dialogKeys';
 import { isTypingField } from '../common/scanFocus';
-import { money, moneyShort } from './format';
+import { money, moneyShort } from '../common/format';
 import { pressKey, typedMinor } from './tenders';
 
 const QUICK = [20000, 50000, 100000, 200000];

@@ -1,4 +1,4 @@
-import { money, quantityText } from './format';
+import { money, quantityText } from '../common/format';
 import type { SplitMode } from './tenders';
 import type { TicketLine } from './ticketTypes';
 

@@ -1,4 +1,4 @@
-import { Dialog } from './Dialog';
+import { Dialog } from '../common/Dialog';
 
 /** A question the cashier answers before the view goes on. */
 export interface Question {

@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { LoyaltyBalance as Loyalty, ParamsOf, PaymentOptions, TenderPlan as Plan } from '../common/api.gen';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import { PAYMENT_LABELS } from './checkLabels';
-import { paramsOf } from './counterApi';
+import { paramsOf } from '../common/counterApi';
 import { CustomerDialog } from './CustomerDialog';
 import type { LastSale } from './EmptyTicket';
-import { elapsedText, money } from './format';
+import { elapsedText, money } from '../common/format';
 import { PayKeypad } from './PayKeypad';
 import { PayLines } from './PayLines';
 import { FirmDialog, QuestionDialog, type Question } from './PayPrompts';

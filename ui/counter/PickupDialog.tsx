@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Dialog } from './Dialog';
+import { Dialog } from '../common/Dialog';
 
 const CHOICES: { label: string; minutes: number }[] = [
   { label: 'Şimdi', minutes: 0 },

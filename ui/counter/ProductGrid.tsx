@@ -1,7 +1,7 @@
 import { useLongPress } from '../common/longPress';
-import type { ProductView } from './catalogTypes';
-import { tileTag } from './catalogView';
-import { money } from './format';
+import type { ProductView } from '../common/catalogTypes';
+import { tileTag } from '../common/catalogView';
+import { money } from '../common/format';
 
 /** One product: a tap adds it (or asks what it needs), a long press opens its options. */
 function Tile({ product, onTap, onLong }: { product: ProductView; onTap: () => void; onLong: () => void }) {

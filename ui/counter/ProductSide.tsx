@@ -1,11 +1,11 @@
 import { useRef, useState } from 'react';
 import { useScanFocus } from '../common/scanFocus';
-import type { Actions } from './actions';
-import type { CatalogDisplay } from './catalogTypes';
-import { productsOf, searchProducts, shownCategories } from './catalogView';
-import { OptionsDialog } from './OptionsDialog';
+import type { Actions } from '../common/actions';
+import type { CatalogDisplay } from '../common/catalogTypes';
+import { productsOf, searchProducts, shownCategories } from '../common/catalogView';
+import { OptionsDialog } from '../common/OptionsDialog';
 import { ProductGrid } from './ProductGrid';
-import { QuantityDialog } from './QuantityDialog';
+import { QuantityDialog } from '../common/QuantityDialog';
 import type { Ticket } from './ticketTypes';
 import { useProductTaps } from './useProductTaps';
 import { TOP_PAGE } from './useSaleGrid';

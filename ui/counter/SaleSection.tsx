@@ -1,4 +1,4 @@
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import type { LastSale } from './EmptyTicket';
 import { ProductSide, type GridPage } from './ProductSide';
 import { TicketSide } from './TicketSide';

@@ -1,5 +1,5 @@
 import { PAYMENT_LABELS } from './checkLabels';
-import { money } from './format';
+import { money } from '../common/format';
 import type { PaymentType, SplitMode, Tender } from './tenders';
 
 /**

@@ -1,4 +1,4 @@
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import type { Account, Customer } from './customers';
 
 export async function attachCustomer(actions: Actions, customer: Customer, addressId: string | null) {

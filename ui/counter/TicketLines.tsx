@@ -1,7 +1,7 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
-import type { Actions } from './actions';
-import type { NoteGroupView } from './catalogTypes';
-import { money, quantityText } from './format';
+import type { Actions } from '../common/actions';
+import type { NoteGroupView } from '../common/catalogTypes';
+import { money, quantityText } from '../common/format';
 import { LineSheet } from './LineSheet';
 import type { Ticket, TicketLine } from './ticketTypes';
 

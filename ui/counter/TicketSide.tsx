@@ -1,12 +1,12 @@
 import { useState } from 'react';
-import type { Actions } from './actions';
-import type { NoteGroupView } from './catalogTypes';
+import type { Actions } from '../common/actions';
+import type { NoteGroupView } from '../common/catalogTypes';
 import { CheckActions } from './CheckActions';
 import { CheckSheet, type CheckSheetKind } from './CheckSheets';
 import { awaitsCash, checkTitle, SERVICE_LABELS } from './checkLabels';
 import { CustomerDialog } from './CustomerDialog';
 import { EmptyTicket, type LastSale } from './EmptyTicket';
-import { ageText, money } from './format';
+import { ageText, money } from '../common/format';
 import { attachAccount, attachCustomer, CustomerBlock } from './TicketCustomer';
 import { TicketLines } from './TicketLines';
 import type { Board, Ticket } from './ticketTypes';

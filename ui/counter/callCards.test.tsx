@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, expect, it, vi } from 'vitest';
-import { createActions } from './actions';
+import { createActions } from '../common/actions';
 import { CallCards } from './CallCards';
-import type { CounterBridge } from './counterApi';
+import type { CounterBridge } from '../common/counterApi';
 
 afterEach(cleanup);
 

@@ -1,5 +1,5 @@
 // Names the counter gives to checks, service types and channels.
-import type { Check } from './types';
+import type { Check } from '../common/types';
 
 export const SERVICE_LABELS: Record<string, string> = {
   TAKEAWAY: 'Paket / gel-al',

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { accountBalance, maskPhone, normalisePhone, type Account } from './customers';
-import { money } from './format';
+import { money } from '../common/format';
 
 describe('phone numbers', () => {
   it.each([

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
-import { createActions } from './actions';
-import type { CounterBridge } from './counterApi';
+import { createActions } from '../common/actions';
+import type { CounterBridge } from '../common/counterApi';
 import { PaymentView } from './PaymentView';
 import type { Ticket } from './ticketTypes';
 

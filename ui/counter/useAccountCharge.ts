@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import type { Account } from './customers';
-import { money } from './format';
+import { money } from '../common/format';
 import type { Question } from './PayPrompts';
 import type { Tender } from './tenders';
 

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { CatalogDisplay } from './catalogTypes';
-import { request, type CounterBridge } from './counterApi';
+import type { CatalogDisplay } from '../common/catalogTypes';
+import { request, type CounterBridge } from '../common/counterApi';
 import type { Board, Ticket } from './ticketTypes';
-import type { LinkStatus, StaffState } from './types';
+import type { LinkStatus, StaffState } from '../common/types';
 
 export interface CounterConfig {
   hiddenSections?: string[];

@@ -1,10 +1,10 @@
 import { useState } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 import type { OrderedItem } from '../common/api.gen';
-import type { CatalogDisplay, ProductView } from './catalogTypes';
-import { isCashQrText, searchProducts, tapKind } from './catalogView';
+import type { CatalogDisplay, ProductView } from '../common/catalogTypes';
+import { isCashQrText, searchProducts, tapKind } from '../common/catalogView';
 import { awaitsCash } from './checkLabels';
-import { itemWithDefaults } from './optionChoice';
+import { itemWithDefaults } from '../common/optionChoice';
 import type { Ticket } from './ticketTypes';
 
 const QR_REFUSED =

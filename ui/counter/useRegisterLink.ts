@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import type { Actions } from './actions';
-import { money } from './format';
+import type { Actions } from '../common/actions';
+import { money } from '../common/format';
 
 /** The payment view's wireless-terminal link: send the check to the registers, or take what one paid. */
 export function useRegisterLink(actions: Actions, { fail, onChanged, onClose }: { fail: (message: string) => void; onChanged: () => Promise<void>; onClose: () => void }) {

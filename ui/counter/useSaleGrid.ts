@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import type { Actions } from './actions';
+import type { Actions } from '../common/actions';
 
 /** The page of the product grid that shows the products sold most. */
 export const TOP_PAGE = 'top';

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import type { LinkStatus } from '../common/api.gen';
-import { clockText } from '../counter/format';
+import { clockText } from '../common/format';
 
 function linkText(link: LinkStatus | null): string {
   if (link?.live === 'LIVE') return 'Hub bağlı';

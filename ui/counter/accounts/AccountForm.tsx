@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import type { Actions } from '../actions';
+import type { Actions } from '../../common/actions';
 import { CustomerDialog } from '../CustomerDialog';
-import { money } from '../format';
+import { money } from '../../common/format';
 import { useAccountForm, type FormKind } from './useAccountForm';
 
 interface OpenItem {

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
-import type { Actions } from '../actions';
-import { Dialog } from '../Dialog';
-import { clockText, headerDate, money } from '../format';
+import type { Actions } from '../../common/actions';
+import { Dialog } from '../../common/Dialog';
+import { clockText, headerDate, money } from '../../common/format';
 
 interface Move {
   id: string;

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import type { Actions } from '../actions';
+import type { Actions } from '../../common/actions';
 import { AccountForm } from './AccountForm';
 import { AccountMoves } from './AccountMoves';
 import './accounts.css';

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { AccountRead } from '../../common/api.gen';
-import type { Actions } from '../actions';
+import type { Actions } from '../../common/actions';
 import type { Account } from '../customers';
 
 export type FormKind = 'collect' | 'pay';

@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import type { Actions } from '../actions';
+import type { Actions } from '../../common/actions';
 import type { Customer } from '../customers';
-import { Dialog } from '../Dialog';
+import { Dialog } from '../../common/Dialog';
 import { AddressFields } from './AddressFields';
 import { BillingFields } from './BillingFields';
 import { draftOf, recordOf, type CustomerDraft } from './customerDraft';

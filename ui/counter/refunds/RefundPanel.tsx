@@ -1,4 +1,4 @@
-import { money } from '../format';
+import { money } from '../../common/format';
 import type { useRefunds } from './useRefunds';
 
 /** The chosen check: which charge gives the money back, which lines come back, and the refund. */

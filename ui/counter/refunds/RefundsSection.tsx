@@ -1,6 +1,6 @@
 import type { RefundableCheck } from '../../common/api.gen';
-import type { Actions } from '../actions';
-import { clockText, headerDate, money } from '../format';
+import type { Actions } from '../../common/actions';
+import { clockText, headerDate, money } from '../../common/format';
 import { RefundPanel } from './RefundPanel';
 import { useRefunds } from './useRefunds';
 import './refunds.css';

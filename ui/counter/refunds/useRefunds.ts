@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useReducer } from 'react';
 import type { RefundableCheck, RefundDetail } from '../../common/api.gen';
-import type { Actions } from '../actions';
+import type { Actions } from '../../common/actions';
 
 export interface RefundsScreen {
   text: string;

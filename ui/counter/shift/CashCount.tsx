@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import type { CountTotal } from '../../common/api.gen';
-import type { Actions } from '../actions';
-import { money } from '../format';
+import type { Actions } from '../../common/actions';
+import { money } from '../../common/format';
 import type { Counts } from './useShift';
 
 /** One row per denomination with − and +; the core adds the rows and the total up. */

@@ -1,6 +1,6 @@
 import type { ShiftView } from '../../common/api.gen';
-import type { Actions } from '../actions';
-import { clockText, money } from '../format';
+import type { Actions } from '../../common/actions';
+import { clockText, money } from '../../common/format';
 import { CashCount } from './CashCount';
 import { MovementForm } from './MovementForm';
 import { useShift } from './useShift';

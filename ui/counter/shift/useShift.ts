@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useReducer } from 'react';
 import type { ShiftView } from '../../common/api.gen';
-import type { Actions } from '../actions';
-import type { Answer } from '../counterApi';
+import type { Actions } from '../../common/actions';
+import type { Answer } from '../../common/counterApi';
 
 export type Counts = Record<string, number>;
 type Mode = 'overview' | 'opening' | 'closing';

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import './shared.css';
 
 const MAX_DIGITS = 6;
 const MIN_DIGITS = 4;

@@ -24,6 +24,7 @@ const catalog: CatalogDisplay = {
   hubUrl: '',
   hasFloorPlan: false,
   hasPrintingStations: false,
+  storeName: '',
   notes: {},
   categories: [],
   products: [

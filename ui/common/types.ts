@@ -1,6 +1,6 @@
 // Records the counter's core methods answer (money in kuruş, quantities in thousandths), as the
 // generated client describes them.
-import type { Refusal, Result as ApiResult } from '../common/api.gen';
+import type { Refusal, Result as ApiResult } from './api.gen';
 
 export type {
   Check,
@@ -11,7 +11,7 @@ export type {
   LinkStatus,
   StaffPerson as StaffUser,
   StaffState,
-} from '../common/api.gen';
+} from './api.gen';
 
 /** Every counter method answers a record: `ok` with data, or `ok` false with a Turkish message. */
 export type Result<T = object> = ApiResult<T>;

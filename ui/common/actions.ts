@@ -1,4 +1,4 @@
-import type { MethodName, ParamsArgs } from '../common/api.gen';
+import type { MethodName, ParamsArgs } from './api.gen';
 import { guarded, request, type Answer, type AskApproval, type CounterBridge } from './counterApi';
 import type { Notify } from './notice';
 

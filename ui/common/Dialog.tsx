@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
-import { useDialogKeys } from '../common/dialogKeys';
+import './shared.css';
+import { useDialogKeys } from './dialogKeys';
 
 /**
  * A modal dialog: Escape and a tap outside close it when `onDismiss` is given (never for an approval

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
-import type { OrderedItem } from '../common/api.gen';
+import type { OrderedItem } from './api.gen';
 import type { Actions } from './actions';
 import type { CatalogDisplay, ProductView } from './catalogTypes';
 import { Dialog } from './Dialog';

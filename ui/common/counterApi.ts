@@ -2,8 +2,8 @@
 // that needs a second person goes through the approval dialog and is asked again with that PIN.
 // Methods, params and results are those of the generated client: a method or member the core does
 // not have is a type error.
-import type { MethodName, ParamsArgs, ParamsOf, ResultOf } from '../common/api.gen';
-import type { Bridge } from '../common/bridge';
+import type { MethodName, ParamsArgs, ParamsOf, ResultOf } from './api.gen';
+import type { Bridge } from './bridge';
 import type { Failure, Result } from './types';
 
 export type CounterBridge = Pick<Bridge, 'call' | 'subscribe'>;

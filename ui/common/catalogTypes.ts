@@ -7,4 +7,4 @@ export type {
   OptionView,
   NoteChoices as NoteGroupView,
   ProductView,
-} from '../common/api.gen';
+} from './api.gen';

@@ -2,8 +2,8 @@ import { useState } from 'react';
 import { request, type CounterBridge } from './counterApi';
 import { PinPad } from './PinPad';
 
-/** "Kasa" with the PIN pad, shown while sign-in is needed and nobody is signed in. */
-export function SignInView({ bridge }: { bridge: CounterBridge }) {
+/** The screen's heading ("Kasa", "Garson") with the PIN pad, shown while sign-in is needed and nobody is signed in. */
+export function SignInView({ bridge, heading }: { bridge: CounterBridge; heading: string }) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
 
@@ -17,7 +17,7 @@ export function SignInView({ bridge }: { bridge: CounterBridge }) {
   return (
     <main className="c-signin">
       <section className="c-signin-card">
-        <h1>Kasa</h1>
+        <h1>{heading}</h1>
         <p>PIN'inizi girin</p>
         <PinPad onSubmit={submit} busy={busy} error={error} />
       </section>
