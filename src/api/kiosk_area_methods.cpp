@@ -283,10 +283,10 @@ void addLogAndOwnMethods(const std::shared_ptr<KioskGate>& gate) {
   gate->staffOnly<LogAsked, Outcome<LogView>>("kiosk.logs", "reports", [](KioskRuntime& k, const LogAsked& asked, const Answer<Outcome<LogView>>& answer) {
     constexpr const char* unread = "Günlük okunamadı (mağaza sunucusu ya da internet yok). Kayıtlar kioskta tutuluyor, bağlantı gelince gönderilir.";
     if (!k.linked()) return answer(refusal(unread));
-    // The kiosk's own entries go up first, so they are in the view.
-    k.link()->kick();
     const auto path = pathWithQuery("/v1/logs/view", {{"scope", std::string("DEVICE")}, {"problemsOnly", std::string(asked.problemsOnly.value_or(false) ? "true" : "false")}});
-    k.hub()("GET", path, "", [answer, unread](std::optional<HubAnswer> read) {
+    // The kiosk's own entries go up first, so they are in the view.
+    k.link()->kick([hub = k.hub(), path, answer, unread] {
+      hub("GET", path, "", [answer, unread](std::optional<HubAnswer> read) {
       const auto logs = read && read->status == 200 ? arrayAt(read->body, "logs") : std::nullopt;
       if (!logs) return answer(refusal(unread));
       LogView view;
@@ -296,6 +296,7 @@ void addLogAndOwnMethods(const std::shared_ptr<KioskGate>& gate) {
         view.entries.push_back({textOr(e, "occurredAt"), textOr(e, "level"), textOr(e, "message")});
       }
       answer(view);
+      });
     });
   });
   gate->staffOnly<Empty, Outcome<OwnSettings>>("kiosk.own", "settings", [](KioskRuntime& k, const Empty&, const Answer<Outcome<OwnSettings>>& answer) {
