@@ -1,4 +1,5 @@
 #include "devhub/hub_server.h"
+#include "devhub/services_kiosk.h"
 
 #include "devhub/answers.h"
 #include "devhub/catalog_layout.h"
@@ -121,6 +122,7 @@ ServerResponse HubServer::answer(const ServerRequest& request) {
     return role(request);
   }
   if (path.starts_with("/v1/device-app/update/") && request.method == "GET") return update();
+  if (auto asset = kioskAsset(store_, request)) return std::move(*asset);
 
   ServerResponse refused;
   const auto device = verifyHeaders(request, refused);

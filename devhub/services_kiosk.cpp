@@ -4,7 +4,7 @@
 #include "devhub/services_limits.h"
 
 #include "base/base64.h"
-#include "base/ids.h"
+#include "base/digest.h"
 #include "base/instant.h"
 #include "catalog/catalog.h"
 #include "catalog/settings.h"
@@ -23,7 +23,7 @@ namespace {
 constexpr std::array<const char*, 7> ownSettingKeys{"kiosk.idle_reset_seconds", "kiosk.success_seconds", "kiosk.pickup_name_mode", "kiosk.table_tent",
                                                     "kiosk.staff_pin",          "kiosk.slip_footer",     "kiosk.hidden_categories"};
 
-constexpr std::string_view picturePrefix = "/v1/kiosk/images/";
+constexpr std::string_view picturePrefix = "/v1/assets/";
 
 bool isOwnSettingKey(std::string_view key) {
   for (const auto* known : ownSettingKeys) {
@@ -60,7 +60,6 @@ std::optional<ServerResponse> KioskOwnArea::answer(const Device& device, const S
   if (path == "/v1/kiosk/own" && request.method == "GET") return own(device);
   if (path == "/v1/kiosk/own" && request.method == "POST") return save(device, body);
   if (path == "/v1/kiosk/own/image" && request.method == "POST") return upload(device, body);
-  if (path.starts_with(picturePrefix) && request.method == "GET") return picture(path.substr(picturePrefix.size()));
   return std::nullopt;
 }
 
@@ -154,8 +153,9 @@ ServerResponse KioskOwnArea::upload(const Device& device, const json::value& bod
   if (bytes->size() > maxKioskPictureBytes) return refusal(400, "BAD_REQUEST", "Görsel en fazla 4 MB olabilir.");
   const auto mime = pictureMime(*bytes);
   if (!mime) return refusal(400, "BAD_REQUEST", "Yalnız JPEG ya da PNG görsel yüklenebilir.");
-  const auto id = newId();
-  SqliteStatement(store_.db(), "INSERT INTO kiosk_images (id, deviceId, mime, data, createdAt) VALUES (?, ?, ?, ?, ?)")
+  // Kept by content: the same picture uploaded twice is one asset.
+  const auto id = sha256Hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  SqliteStatement(store_.db(), "INSERT OR IGNORE INTO kiosk_images (id, deviceId, mime, data, createdAt) VALUES (?, ?, ?, ?, ?)")
       .bind(1, id)
       .bind(2, device.deviceId)
       .bind(3, *mime)
@@ -165,12 +165,14 @@ ServerResponse KioskOwnArea::upload(const Device& device, const json::value& bod
   return jsonAnswer(200, json::object{{"url", std::string(picturePrefix) + id}});
 }
 
-ServerResponse KioskOwnArea::picture(const std::string& id) {
-  SqliteStatement read(store_.db(), "SELECT mime, data FROM kiosk_images WHERE id = ?");
-  read.bind(1, id);
+std::optional<ServerResponse> kioskAsset(HubStore& store, const ServerRequest& request) {
+  const auto path = pathOf(request.target);
+  if (request.method != "GET" || !path.starts_with(picturePrefix)) return std::nullopt;
+  SqliteStatement read(store.db(), "SELECT mime, data FROM kiosk_images WHERE id = ?");
+  read.bind(1, path.substr(picturePrefix.size()));
   if (!read.step()) return refusal(404, "NOT_FOUND", "Görsel bulunamadı.");
   const auto bytes = base64Decode(read.text(1));
-  return {200, read.text(0), std::string(bytes->begin(), bytes->end())};
+  return ServerResponse{200, read.text(0), std::string(bytes->begin(), bytes->end())};
 }
 
 } // namespace kuvel::devhub

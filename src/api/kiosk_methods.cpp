@@ -1,13 +1,16 @@
 #include "api/kiosk_methods.h"
+#include "api/kiosk_gate.h"
 #include "api/kiosk_menu.h"
 #include "api/sale_params.h"
 #include "api/shared_records.h"
 
 #include "base/hub_route.h"
 #include "base/instant.h"
+#include "base/money_text.h"
 #include "catalog/catalog_write.h"
 #include "catalog/kiosk_appearance.h"
 #include "runtime/boot.h"
+#include "runtime/kiosk_staff_rules.h"
 #include "staff/permissions.h"
 
 #include <qrcodegen.hpp>
@@ -18,14 +21,6 @@ namespace json = boost::json;
 
 namespace kuvel::api {
 namespace {
-
-constexpr const char* kNoKiosk = "Kiosk çalışmıyor.";
-
-// The staff person signed in on the kiosk's staff area; forgotten when the area closes or the kiosk
-// starts again.
-struct KioskState {
-  std::optional<staff::KioskPerson> person;
-};
 
 struct KioskStatus {
   bool linked = false;
@@ -280,8 +275,9 @@ struct DayReport {
   fiscal::ReportSource source{};
   boost::json::object report;
   std::optional<std::string> message; // when LOCAL
+  Nullable<std::string> zRefusal;     // why the day end cannot run now (today only)
 };
-KUVEL_RECORD(DayReport, (businessDate, source, report, message))
+KUVEL_RECORD(DayReport, (businessDate, source, report, message, zRefusal))
 
 struct ReportPrinted {
   fiscal::Printed printed{};
@@ -306,11 +302,6 @@ struct ZTaken {
 };
 KUVEL_RECORD(ZTaken, (zNo, status, ours, device, differenceMinor, stored, printed, message))
 
-struct DayChecks {
-  std::vector<domain::Check> checks;
-};
-BOOST_DESCRIBE_STRUCT(DayChecks, (), (checks))
-
 struct RefundRequest {
   std::string checkId;
   std::optional<std::string> businessDate;
@@ -327,12 +318,6 @@ struct Refunded {
   std::string receiptNo;
 };
 KUVEL_RECORD(Refunded, (paymentId, amountMinor, paymentType, receiptNo))
-
-struct AvailabilityEdit {
-  std::string itemId;
-  bool available = false;
-};
-BOOST_DESCRIBE_STRUCT(AvailabilityEdit, (), (itemId, available))
 
 struct AvailabilityEntries {
   boost::json::array entries; // the latest availability entries
@@ -465,43 +450,24 @@ std::string reportPrintText(fiscal::Printed printed) {
   return "";
 }
 
-// A refusal in the form of the method's result: a Refusal, or a record with `ok` and `message`.
-template <class R> R refusedAs(std::string message) {
-  if constexpr (record_json::IsOutcome<R>::value) {
-    return R(refusal(std::move(message)));
-  } else {
-    R answer{};
-    answer.ok = false;
-    answer.message = std::move(message);
-    return answer;
-  }
-}
+using KioskRuntimeRef = runtime::KioskRuntime&;
 
 class KioskMethods : public std::enable_shared_from_this<KioskMethods> {
 public:
-  KioskMethods(ScreenApi& api, runtime::Boot& boot) : api_(api), boot_(boot) {}
+  KioskMethods(ScreenApi& api, runtime::Boot& boot) : api_(api), boot_(boot), gate_(std::make_shared<KioskGate>(api, boot)) {}
 
   void add();
 
 private:
-  // A method of the running kiosk; without one it answers that the kiosk is not running.
-  template <class P, class R, class F> void kiosk(const char* name, F method) {
-    api_.method<P, R>(name, [this, self = shared_from_this(), method = std::move(method)](const P& params, Answer<R> answer) {
-      auto* runtime = boot_.kioskRuntime();
-      if (!runtime) return answer(refusedAs<R>(kNoKiosk));
-      method(*runtime, params, answer);
-    });
-  }
-  // A staff method: only for a signed-in person whose role opens `section`.
+  // Each method holds these methods alive with it.
+  template <class P, class R, class F> void kiosk(const char* name, F method) { gate_->kiosk<P, R>(name, kept<P, R>(std::move(method))); }
   template <class P, class R, class F> void staffOnly(const char* name, const char* section, F method) {
-    kiosk<P, R>(name, [this, section, method = std::move(method)](runtime::KioskRuntime& runtime, const P& params, const Answer<R>& answer) {
-      if (!state_->person) return answer(refusal("Önce personel PIN'i girin."));
-      if (!staff::mayOpenSection(*state_->person, section)) {
-        const std::string who = std::string_view(section) == "reports" ? "kasiyer ya da müdür" : "müdür";
-        return answer(refusal("Bu bölüm için yetkiniz yok (" + who + " PIN'i gerekir)."));
-      }
+    gate_->staffOnly<P, R>(name, section, kept<P, R>(std::move(method)));
+  }
+  template <class P, class R, class F> auto kept(F method) {
+    return [self = shared_from_this(), method = std::move(method)](KioskRuntimeRef runtime, const P& params, const Answer<R>& answer) {
       method(runtime, params, answer);
-    });
+    };
   }
 
   void addGuestMethods();
@@ -514,7 +480,7 @@ private:
 
   ScreenApi& api_;
   runtime::Boot& boot_;
-  std::shared_ptr<KioskState> state_ = std::make_shared<KioskState>();
+  std::shared_ptr<KioskGate> gate_;
   Push<CatalogChanged> catalogChanged_ = api_.topic<CatalogChanged>("catalog.changed");
   Push<AvailabilityEntries> availabilityChanged_ = api_.topic<AvailabilityEntries>("availability.changed");
   Push<ConfigData> configChanged_ = api_.topic<ConfigData>("config.changed");
@@ -530,8 +496,9 @@ void KioskMethods::add() {
   addStaffMethods();
   addDayEndMethods();
   addAreaMethods();
+  addKioskAreaMethods(gate_);
   boot_.onKioskStarted = [this, self = shared_from_this()](KioskRuntime& runtime) {
-    state_->person.reset();
+    gate_->signOut();
     follow(runtime);
   };
 }
@@ -672,19 +639,19 @@ void KioskMethods::addStaffMethods() {
         case staff::KioskRefusal::WRONG: return answer(refusal("PIN hatalı"));
         }
       }
-      state_->person = checked.person;
+      gate_->signIn(*checked.person);
       k.log(LogLevel::Info, "Personel menüsü açıldı: " + personText(*checked.person));
       answer(SignedInPerson{personView(*checked.person)});
     });
   });
   kiosk<Empty, Outcome<Empty>>("kiosk.signOut", [this](KioskRuntime&, const Empty&, const Answer<Outcome<Empty>>& answer) {
-    state_->person.reset();
+    gate_->signOut();
     answer(Empty{});
   });
   kiosk<KioskLogLine, Outcome<Empty>>("kiosk.log", [this](KioskRuntime& k, const KioskLogLine& line, const Answer<Outcome<Empty>>& answer) {
     const auto level = line.level.value_or("INFO");
     json::object full = line.context.value_or(json::object{});
-    if (state_->person) full["person"] = staff::displayName(*state_->person);
+    if (gate_->person()) full["person"] = gate_->who();
     k.log(level == "ERROR" ? LogLevel::Error : level == "WARN" ? LogLevel::Warn : level == "DEBUG" ? LogLevel::Debug : LogLevel::Info, line.message, full);
     answer(Empty{});
   });
@@ -696,10 +663,11 @@ void KioskMethods::addDayEndMethods() {
   });
   staffOnly<DayAsked, Outcome<DayReport>>("kiosk.report", "reports", [](KioskRuntime& k, const DayAsked& asked, const Answer<Outcome<DayReport>>& answer) {
     const auto date = asked.businessDate.value_or(k.session().businessDateNow());
-    k.staff().report(date, [answer, date](std::optional<fiscal::SourcedReport> report) {
+    k.staff().report(date, [&k, answer, date](std::optional<fiscal::SourcedReport> report) {
       if (!report) return answer(refusal("Rapor okunamadı."));
-      DayReport day{date, report->source, report->report, std::nullopt};
+      DayReport day{date, report->source, report->report, std::nullopt, std::nullopt};
       if (report->source == fiscal::ReportSource::LOCAL) day.message = "Hub'a ulaşılamadı: yalnız bu kioskun açıldığından beri sattıkları gösteriliyor.";
+      if (date == k.session().businessDateNow()) day.zRefusal = runtime::zRefusal(report->report, k.session().paymentInFlight());
       answer(day);
     });
   });
@@ -708,7 +676,7 @@ void KioskMethods::addDayEndMethods() {
     k.staff().print(date, std::nullopt, std::nullopt, [answer](fiscal::Printed printed) { answer(ReportPrinted{printed, reportPrintText(printed)}); });
   });
   staffOnly<Empty, Outcome<Said>>("kiosk.xReport", "reports", [this](KioskRuntime& k, const Empty&, const Answer<Outcome<Said>>& answer) {
-    const std::string who = staff::displayName(*state_->person);
+    const std::string who = gate_->who();
     k.staff().xReport([&k, answer, who](domain::DeviceResult<std::monostate> result) {
       if (const auto* failure = std::get_if<domain::DeviceFailure>(&result)) return answer(refusal("X raporu alınamadı: " + failure->message));
       k.log(LogLevel::Info, "X raporu alındı (" + who + ")");
@@ -716,46 +684,44 @@ void KioskMethods::addDayEndMethods() {
     });
   });
   staffOnly<Empty, Outcome<ZTaken>>("kiosk.zReport", "reports", [this](KioskRuntime& k, const Empty&, const Answer<Outcome<ZTaken>>& answer) {
-    const std::string who = staff::displayName(*state_->person);
-    k.staff().zReport([&k, answer, who](domain::DeviceResult<fiscal::ZOutcome> result) {
-      if (const auto* failure = std::get_if<domain::DeviceFailure>(&result)) return answer(refusal("Z raporu alınamadı: " + failure->message));
-      const auto& z = std::get<fiscal::ZOutcome>(result);
-      k.log(LogLevel::Info, "Gün sonu (Z " + z.zNo + ") alındı · " + who);
-      answer(ZTaken{z.zNo, std::string(fiscal::zStatusName(z.comparison.status)), z.comparison.ours, z.comparison.device, z.comparison.differenceMinor,
-                    z.zReportId.has_value(), z.printed,
-                    z.zReportId ? reportPrintText(z.printed) : "Hub'a ulaşılamadı; Z kioskta saklandı, bağlantı gelince gönderilecek."});
+    const std::string who = gate_->who();
+    // Not while a payment of the day has no known outcome: the day it closes would be wrong.
+    k.staff().report(k.session().businessDateNow(), [&k, answer, who](std::optional<fiscal::SourcedReport> today) {
+      if (!today) return answer(refusal("Rapor okunamadı."));
+      if (auto refused = runtime::zRefusal(today->report, k.session().paymentInFlight())) return answer(refusal(*refused));
+      k.staff().zReport([&k, answer, who](domain::DeviceResult<fiscal::ZOutcome> result) {
+        if (const auto* failure = std::get_if<domain::DeviceFailure>(&result)) return answer(refusal("Z raporu alınamadı: " + failure->message));
+        const auto& z = std::get<fiscal::ZOutcome>(result);
+        k.log(LogLevel::Info, "Gün sonu (Z " + z.zNo + ") alındı · " + who);
+        answer(ZTaken{z.zNo, std::string(fiscal::zStatusName(z.comparison.status)), z.comparison.ours, z.comparison.device, z.comparison.differenceMinor,
+                      z.zReportId.has_value(), z.printed,
+                      z.zReportId ? reportPrintText(z.printed) : "Hub'a ulaşılamadı; Z kioskta saklandı, bağlantı gelince gönderilecek."});
+      });
     });
   });
 }
 
 void KioskMethods::addAreaMethods() {
-  staffOnly<DayAsked, Outcome<DayChecks>>("kiosk.checks", "refund", [](KioskRuntime& k, const DayAsked& asked, const Answer<Outcome<DayChecks>>& answer) {
-    k.checksOf(asked.businessDate.value_or(k.session().businessDateNow()), [answer](std::vector<domain::Check> checks) { answer(DayChecks{std::move(checks)}); });
-  });
   staffOnly<RefundRequest, Outcome<Refunded>>("kiosk.refund", "refund", [this](KioskRuntime& k, const RefundRequest& asked, const Answer<Outcome<Refunded>>& answer) {
     sync::RefundAsked refund;
     refund.refundedPaymentId = asked.refundedPaymentId;
     refund.lineIds = asked.lineIds;
-    const auto& person = *state_->person;
+    const auto& person = *gate_->person();
     if (person.kind == staff::KioskPersonKind::STAFF) refund.approvedBy = person.member->userId;
     refund.inCash = asked.inCash.value_or(false);
     const auto date = asked.businessDate.value_or(k.session().businessDateNow());
-    k.checksOf(date, [&k, answer, refund, id = asked.checkId](std::vector<domain::Check> checks) {
+    k.checksOf(date, [&k, answer, refund, id = asked.checkId, who = gate_->who()](std::vector<domain::Check> checks) {
       const auto found = std::find_if(checks.begin(), checks.end(), [&](const domain::Check& c) { return c.id == id; });
       if (found == checks.end()) return answer(refusal("Satış bulunamadı."));
-      k.session().refund(*found, refund, [&k, answer](domain::RefundOutcome outcome) {
+      k.session().refund(*found, refund, [&k, answer, who, number = found->displayNumber](domain::RefundOutcome outcome) {
         if (!outcome.ok) return answer(refusal(outcome.message));
         if (auto* link = k.link()) link->kick();
+        k.log(LogLevel::Info, "No " + std::to_string(number) + ": " + formatMoney(outcome.amountMinor) + " iade edildi (" +
+                                  std::string(enumName(outcome.paymentType)) + ")" + (outcome.receiptNo.empty() ? "" : " · iade belgesi " + outcome.receiptNo) +
+                                  ". İadeyi yapan: " + who + ".");
         answer(Refunded{outcome.paymentId, outcome.amountMinor, outcome.paymentType, outcome.receiptNo});
       });
     });
-  });
-  staffOnly<AvailabilityEdit, Outcome<Empty>>("kiosk.setAvailability", "menu", [](KioskRuntime& k, const AvailabilityEdit& edit, const Answer<Outcome<Empty>>& answer) {
-    // Sold out until the business day ends; released with no end.
-    const auto zone = k.session().catalog()->timeZone.value_or("Europe/Istanbul");
-    const auto end = edit.available ? std::nullopt : businessDayEnd(k.now(), zone);
-    json::object entry{{"itemType", "PRODUCT"}, {"itemId", edit.itemId}, {"available", edit.available}, {"until", end ? json::value(formatInstant(*end)) : json::value(nullptr)}};
-    k.setAvailability(std::move(entry), [answer](bool taken) { taken ? answer(Empty{}) : answer(refusal("Hub'a ulaşılamadı; değiştirilemedi.")); });
   });
   staffOnly<Empty, Outcome<ConfigData>>("kiosk.config", "settings", [](KioskRuntime& k, const Empty&, const Answer<Outcome<ConfigData>>& answer) {
     answer(ConfigData{k.config().forScreen()});

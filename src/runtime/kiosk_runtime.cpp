@@ -216,6 +216,8 @@ KioskRuntime::KioskRuntime(KioskServices services, KioskEnv env, KioskOptions op
       done(staff::StaffAnswer{answer->status, std::move(answer->body)});
     });
   }, services_.offCore);
+  // Last, after the catalogue set the PIN: a lock-out outlives a restart.
+  pinGate_.keepIn(store, keys_ + "staff:attempts");
 }
 
 KioskRuntime::~KioskRuntime() {

@@ -95,6 +95,14 @@ public:
   std::string hubUrl() const { return book_ ? book_->current() : std::string(); }
 
   sync::KioskSession& session() { return *session_; }
+  // A signed request to the store hub; answers nothing alone or when no hub answered.
+  HubSend hub() {
+    return [this, alive = alive_](const std::string& m, const std::string& p, const std::string& b, HubAnswered done) {
+      if (!*alive) return done(std::nullopt);
+      hubSend(m, p, b, std::move(done));
+    };
+  }
+  HostPort& host() { return services_.host; }
   sync::UploadLoop* link() { return upload_ ? &*upload_ : nullptr; }
   sync::Outbox& outbox() { return outbox_; }
   sync::DeviceLog& deviceLog() { return *log_; }

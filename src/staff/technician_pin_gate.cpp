@@ -1,7 +1,12 @@
 #include "staff/technician_pin_gate.h"
 
 #include "base/random.h"
+
+#include <algorithm>
 #include "catalog/settings.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 namespace kuvel::staff {
 namespace {
@@ -32,8 +37,33 @@ GateAnswer TechnicianPinGate::check(std::string_view pin) {
 }
 
 void TechnicianPinGate::succeeded() {
+  const bool changed = failures_ != 0 || lockedUntil_ != TimePoint{};
   failures_ = 0;
   lockedUntil_ = {};
+  if (changed) save();
+}
+
+void TechnicianPinGate::keepIn(KeyValueStore& store, std::string key) {
+  store_ = &store;
+  key_ = std::move(key);
+  const auto text = store.get(key_);
+  if (!text) return;
+  boost::system::error_code ec;
+  const auto kept = boost::json::parse(*text, ec);
+  const auto* record = ec ? nullptr : kept.if_object();
+  const auto* failed = record ? record->if_contains("failed") : nullptr;
+  const auto* until = record ? record->if_contains("lockedUntil") : nullptr;
+  if (!failed || !failed->is_int64() || !until || !until->is_int64()) return;
+  failures_ = static_cast<int>(std::clamp<std::int64_t>(failed->get_int64(), 0, wrongEntriesToLock - 1));
+  // A lock never reaches further than one lock time from now, whatever the clock did meanwhile.
+  const auto latest = clock_.now() + lockTime;
+  lockedUntil_ = std::min(TimePoint(Millis(until->get_int64())), latest);
+}
+
+void TechnicianPinGate::save() {
+  if (!store_) return;
+  const auto until = std::chrono::duration_cast<Millis>(lockedUntil_.time_since_epoch()).count();
+  store_->set(key_, boost::json::serialize(boost::json::object{{"failed", failures_}, {"lockedUntil", until}}));
 }
 
 GateAnswer TechnicianPinGate::wrong() {
@@ -41,8 +71,10 @@ GateAnswer TechnicianPinGate::wrong() {
   if (++failures_ >= wrongEntriesToLock) {
     failures_ = 0;
     lockedUntil_ = clock_.now() + lockTime;
+    save();
     return GateAnswer::LOCKED;
   }
+  save();
   return GateAnswer::WRONG;
 }
 

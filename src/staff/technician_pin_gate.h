@@ -1,7 +1,9 @@
 #pragma once
-// The kiosk's technician PIN gate, in memory only: an empty PIN gives no technician access, and
-// five wrong entries lock it for a minute.
+// The kiosk's technician PIN gate: an empty PIN gives no technician access, and five wrong entries
+// lock it for a minute. The PIN stays in memory; the failures and the lock can be kept in the
+// key-value store, so that starting the kiosk again does not open a locked gate.
 #include "base/clock.h"
+#include "base/key_value_store.h"
 
 #include <boost/json/object.hpp>
 
@@ -31,8 +33,16 @@ public:
   // Counts a wrong entry: the fifth in a row locks the gate.
   GateAnswer wrong();
 
+  // Takes the failures and lock kept under `key` ({"failed", "lockedUntil"} in epoch milliseconds;
+  // unreadable counts as none) and keeps every later change there.
+  void keepIn(KeyValueStore& store, std::string key);
+
 private:
+  void save();
+
   const Clock& clock_;
+  KeyValueStore* store_ = nullptr;
+  std::string key_;
   std::string pin_;
   int failures_ = 0;
   TimePoint lockedUntil_{};

@@ -219,4 +219,37 @@ TEST(KioskMethods, StaffMethodsOpenOnlyAfterAPinAndNoAnswerCarriesASecret) {
   }
 }
 
+// Every privileged method answers only for a person the core signed in: a screen that skips the PIN
+// page gets a refusal and nothing happens (the PC is not switched off).
+TEST(KioskMethods, EveryStaffMethodIsRefusedWithoutTheCoresSession) {
+  KioskScreen s;
+  struct Case {
+    const char* method;
+    json::object params;
+  };
+  const std::vector<Case> cases{
+      {"kiosk.days", {}},
+      {"kiosk.xReport", {}},
+      {"kiosk.zReport", {}},
+      {"kiosk.logs", {}},
+      {"kiosk.pavoReports", {}},
+      {"kiosk.pavoPrint", {{"reportId", 1}}},
+      {"kiosk.refundables", {}},
+      {"kiosk.refund", {{"checkId", "c"}, {"refundedPaymentId", "p"}, {"lineIds", json::array{"l"}}}},
+      {"kiosk.menuEdit", {}},
+      {"kiosk.hideCategories", {{"categoryIds", json::array{}}}},
+      {"kiosk.setAvailability", {{"itemId", fallback::cheeseburgerId}, {"available", false}}},
+      {"kiosk.own", {}},
+      {"kiosk.saveOwn", {{"look", nullptr}, {"flow", json::object{}}}},
+      {"kiosk.uploadImage", {{"mime", "image/jpeg"}, {"data", "AAAA"}}},
+      {"kiosk.pavoPair", {{"host", "192.168.1.70"}}},
+      {"kiosk.testSlip", {{"printer", nullptr}}},
+      {"app.shutdown", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(s.call(c.method, c.params).at("message"), "Önce personel PIN'i girin.") << c.method;
+  }
+  EXPECT_TRUE(s.host.named("shutdown_pc").empty()) << "no session, no shutdown";
+}
+
 } // namespace

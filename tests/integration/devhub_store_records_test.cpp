@@ -148,7 +148,7 @@ TEST(DevHubKioskOwn, OwnValuesLayOverTheStoresAndBadOnesChangeNothing) {
   EXPECT_TRUE(kiosk.signedCall("GET", "/v1/kiosk/own").at("settings").at("kiosk.success_seconds").at("own").is_null());
 }
 
-TEST(DevHubKioskOwn, PicturesAreCheckedByTheirBytesAndServedBack) {
+TEST(DevHubKioskOwn, PicturesAreCheckedByTheirBytesServedBackAndFitTheLook) {
   Hub hub;
   Device kiosk(hub, "KIOSK");
   const std::vector<std::uint8_t> jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
@@ -158,11 +158,14 @@ TEST(DevHubKioskOwn, PicturesAreCheckedByTheirBytesAndServedBack) {
   const std::string url(uploaded.at("url").as_string());
   EXPECT_EQ(kiosk.signedCall("GET", "/v1/kiosk/own").at("library"), json::array{json::value(url)});
 
-  // The picture comes back byte for byte (not JSON, so read it through the plain client).
-  const auto h = sync::signRequest(kiosk.signer, kiosk.id, "GET", url, "", unixMillis(std::chrono::system_clock::now()));
+  // The look takes it as a welcome picture.
+  kiosk.signedCall("POST", "/v1/kiosk/own", json::serialize(json::object{{"look", json::object{{"slides", json::array{json::value(url)}}}}}), &status);
+  EXPECT_EQ(status, 200) << url;
+
+  // The picture comes back byte for byte to a page's picture element, which signs nothing (not
+  // JSON, so read it through the plain client).
   std::optional<ClientResponse> answer;
-  hub.client.send({"GET", hub.base + url, {{"x-device-id", h.deviceId}, {"x-timestamp", h.timestamp}, {"x-signature", h.signature}}, ""},
-                  [&](std::optional<ClientResponse> r, std::string) { answer = std::move(r); });
+  hub.client.send({"GET", hub.base + url, {}, ""}, [&](std::optional<ClientResponse> r, std::string) { answer = std::move(r); });
   test::runUntil(hub.io, [&] { return answer.has_value(); });
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);

@@ -70,6 +70,42 @@ TEST(TechnicianPinGate, FiveWrongEntriesLockItForAMinute) {
   EXPECT_EQ(gate.check(""), GateAnswer::LOCKED) << "an empty PIN opens nothing";
 }
 
+TEST(TechnicianPinGate, ALockAndTheCountSoFarOutliveARestart) {
+  test::MapHost host;
+  SimulatedTime time;
+  KeyValueStore store{host};
+  store.load({});
+  host.settle();
+  {
+    TechnicianPinGate gate(time, "4826");
+    gate.keepIn(store, "kiosk:k:staff:attempts");
+    for (int i = 0; i < 5; ++i) gate.check("0000");
+    ASSERT_TRUE(gate.locked());
+  }
+  time.advance(20'000ms);
+  TechnicianPinGate again(time, "4826");
+  again.keepIn(store, "kiosk:k:staff:attempts");
+  EXPECT_EQ(again.lockedSeconds(), 40) << "the restarted kiosk is still locked";
+  EXPECT_EQ(again.check("4826"), GateAnswer::LOCKED);
+  time.advance(40'000ms);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(again.check("0000"), GateAnswer::WRONG);
+
+  TechnicianPinGate third(time, "4826");
+  third.keepIn(store, "kiosk:k:staff:attempts");
+  EXPECT_EQ(third.check("0000"), GateAnswer::WRONG);
+  EXPECT_EQ(third.check("0000"), GateAnswer::LOCKED) << "three wrong before the restart, two after";
+  EXPECT_EQ(store.get("kiosk:k:staff:attempts")->find("4826"), std::string::npos) << "the PIN itself is never stored";
+
+  host.settle();
+  host.disk["kiosk:k:staff:attempts"] = "{\"failed\": 0, \"lockedUntil\": 99999999999999}";
+  KeyValueStore reloaded{host};
+  reloaded.load({});
+  host.settle();
+  TechnicianPinGate far(time, "4826");
+  far.keepIn(reloaded, "kiosk:k:staff:attempts");
+  EXPECT_EQ(far.lockedSeconds(), 60) << "a lock stored far ahead holds one lock time at most";
+}
+
 TEST_F(Kiosk, LetsInTheTechnicianAndStaffWhoseRoleOpensASection) {
   auto result = check("4826");
   ASSERT_TRUE(result.ok);

@@ -162,7 +162,6 @@ export interface CatalogDisplay {
   hubUrl: string;
   hasFloorPlan: boolean;
   hasPrintingStations: boolean;
-  storeName: string;
 }
 
 export interface Category {
@@ -378,6 +377,7 @@ export interface DayReport {
   source: 'HUB' | 'LOCAL';
   report: Record<string, unknown>;
   message?: string | null;
+  zRefusal: string | null;
 }
 
 export interface DeviceBadge {
@@ -409,6 +409,19 @@ export interface DiscountAsked {
 export interface Done {
   ok: boolean;
   message?: string | null;
+}
+
+export interface EditedCategory {
+  id: string;
+  name: string;
+  hidden: boolean;
+  products: EditedProduct[];
+}
+
+export interface EditedProduct {
+  id: string;
+  name: string;
+  soldOut: boolean;
 }
 
 export interface ExpoChip {
@@ -445,31 +458,6 @@ export interface FiscalBadgeStatus {
   connected: boolean;
   paired: boolean;
   message: string | null;
-}
-
-export interface Floor {
-  areas: FloorArea[];
-}
-
-export interface FloorArea {
-  id: string;
-  name: string;
-  occupied: number;
-  tables: FloorTable[];
-}
-
-export interface FloorTable {
-  id: string;
-  name: string;
-  seats: number;
-  checkId?: string | null;
-  displayNumber?: number | null;
-  totalMinor?: number | null;
-  minutesOpen?: number | null;
-  tableNote?: string | null;
-  ready: boolean;
-  unsent: boolean;
-  mine: boolean;
 }
 
 export interface GroupRef {
@@ -621,6 +609,12 @@ export interface LinkStatus {
   mode: 'NORMAL' | 'CLOUD_DIRECT' | 'HUB_ONLY' | 'STANDALONE' | null;
 }
 
+export interface LogEntry {
+  occurredAt: string;
+  level: string;
+  message: string;
+}
+
 export interface Loyalty {
   earned: number;
   redeemed: number;
@@ -701,17 +695,6 @@ export interface MenuTag {
   color: string;
 }
 
-export interface Merged {
-  sourceDisplayNumber: number;
-  targetDisplayNumber: number;
-  tableName: string;
-}
-
-export interface Moved {
-  displayNumber: number;
-  tableName: string;
-}
-
 export interface NoteChoices {
   name: string;
   notes: string[];
@@ -761,10 +744,30 @@ export interface OrderedItem {
   note?: string | null;
 }
 
+export interface OwnPin {
+  own: boolean;
+  store: boolean;
+}
+
+export interface OwnSettings {
+  own: unknown;
+  storeLook: unknown;
+  library: unknown[];
+  flow: Record<string, unknown>;
+  pin: OwnPin;
+}
+
 export interface ParkedSale {
   label?: string | null;
   at: string;
   byUserId?: string | null;
+}
+
+export interface PavoDocumentRow {
+  name: string;
+  count: number;
+  cancelledCount: number;
+  amountMinor: number;
 }
 
 export interface PavoEntry {
@@ -778,14 +781,48 @@ export interface PavoPaired {
   message: string;
 }
 
+export interface PavoPaymentRow {
+  name: string;
+  count: number;
+  amountMinor: number;
+  cancelledMinor: number;
+}
+
 export interface PavoPinged {
   message: string;
+}
+
+export interface PavoReport {
+  id: number;
+  type: string;
+  diff: boolean;
+  zNo?: string | null;
+  paymentCount: number;
+  totalMinor: number;
+  cancelledMinor: number;
+  firstPaymentAt?: string | null;
+  lastPaymentAt?: string | null;
+  createdAt?: string | null;
+}
+
+export interface PavoReportSummary {
+  report: PavoReport;
+  payments: PavoPaymentRow[];
+  vat: PavoVatRow[];
+  documents: PavoDocumentRow[];
 }
 
 export interface PavoState {
   paired: boolean;
   serial: string | null;
   lastSeenAt: string | null;
+}
+
+export interface PavoVatRow {
+  name: string;
+  baseMinor: number;
+  taxMinor: number;
+  cancelledTaxMinor: number;
 }
 
 export interface PayAnswer {
@@ -868,14 +905,6 @@ export interface ReadyTicket {
   items: KitchenItem[];
 }
 
-export interface ReadyToServe {
-  checkId: string;
-  displayNumber: number;
-  label: string;
-  items: string;
-  tableNote?: string | null;
-}
-
 export interface Redeemed {
   check: Check | null;
   discountMinor: number;
@@ -885,6 +914,31 @@ export interface RedeemedVoucher {
   voucherId: string;
   code: string;
   amountMinor: number;
+}
+
+export interface RefundableChargeView {
+  paymentId: string;
+  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
+  amountMinor: number;
+  refundableMinor: number;
+}
+
+export interface RefundableLineView {
+  lineId: string;
+  name: string;
+  quantityMilli: number;
+  options: string[];
+  valueMinor: number;
+}
+
+export interface RefundableSale {
+  checkId: string;
+  displayNumber: number;
+  at: string;
+  pickupName?: string | null;
+  totalMinor: number;
+  charges: RefundableChargeView[];
+  lines: RefundableLineView[];
 }
 
 export interface Refunded {
@@ -899,11 +953,6 @@ export interface Refusal {
   code?: string | null;
   needsApproval?: string | null;
   retryAfterSeconds?: number | null;
-}
-
-export interface RegisterSent {
-  message: string;
-  warnings: string[];
 }
 
 export interface ReportText {
@@ -926,11 +975,6 @@ export interface SectionProposal {
 export interface Sections {
   sections: unknown[];
   proposals: SectionProposal[];
-}
-
-export interface ServiceLists {
-  ready: ReadyToServe[];
-  stands: StandOnTable[];
 }
 
 export interface SessionState {
@@ -962,13 +1006,6 @@ export interface StaffState {
   enabled: boolean;
   current: StaffPerson | null;
   permissions: string[];
-}
-
-export interface StandOnTable {
-  checkId: string;
-  displayNumber: number;
-  tableTent: string;
-  servedAt: string;
 }
 
 export interface StationTicket {
@@ -1049,11 +1086,6 @@ export interface StripWaiting {
 
 export interface SummaryReport {
   report: Record<string, unknown>;
-}
-
-export interface TableWaiting {
-  tableId: string;
-  tableName: string;
 }
 
 export interface TaxClass {
@@ -1165,6 +1197,10 @@ export interface Methods {
   'app.quit': {
     params: Record<string, never>;
     result: null;
+  };
+  'app.shutdown': {
+    params: Record<string, never>;
+    result: Result<{}>;
   };
   'app.startAtLogOn': {
     params: { enabled?: boolean | null };
@@ -1362,10 +1398,6 @@ export interface Methods {
     params: { language?: string | null };
     result: Result<KioskCatalog>;
   };
-  'kiosk.checks': {
-    params: { businessDate?: string | null };
-    result: Result<{ checks: Check[] }>;
-  };
   'kiosk.config': {
     params: Record<string, never>;
     result: Result<ConfigData>;
@@ -1374,13 +1406,53 @@ export interface Methods {
     params: Record<string, never>;
     result: Result<{ days: unknown[] }>;
   };
+  'kiosk.hideCategories': {
+    params: { categoryIds: string[] };
+    result: Result<{ message: string }>;
+  };
   'kiosk.log': {
     params: { level?: string | null; message: string; context?: object | null };
     result: Result<{}>;
   };
+  'kiosk.logs': {
+    params: { problemsOnly?: boolean | null };
+    result: Result<{ entries: LogEntry[] }>;
+  };
   'kiosk.menu': {
     params: { language?: string | null };
     result: Result<KioskMenu>;
+  };
+  'kiosk.menuEdit': {
+    params: Record<string, never>;
+    result: Result<{ categories: EditedCategory[] }>;
+  };
+  'kiosk.own': {
+    params: Record<string, never>;
+    result: Result<OwnSettings>;
+  };
+  'kiosk.pavoKioskMode': {
+    params: { host: string; port?: number | null; on?: boolean | null };
+    result: Result<{ message: string }>;
+  };
+  'kiosk.pavoPair': {
+    params: { host: string; port?: number | null };
+    result: Result<{ message: string }>;
+  };
+  'kiosk.pavoPing': {
+    params: { host: string; port?: number | null };
+    result: Result<{ message: string }>;
+  };
+  'kiosk.pavoPrint': {
+    params: { reportId: number };
+    result: Result<{ message: string }>;
+  };
+  'kiosk.pavoReports': {
+    params: { zOnly?: boolean | null };
+    result: Result<{ reports: PavoReport[] }>;
+  };
+  'kiosk.pavoSummary': {
+    params: { reportId: number };
+    result: Result<{ summary: PavoReportSummary | null }>;
   };
   'kiosk.payByCard': {
     params: { paymentType?: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER' | null; provider?: string | null };
@@ -1402,6 +1474,10 @@ export interface Methods {
     params: { slipType?: 'ORDER_SLIP' | 'KITCHEN_TICKET' | 'CASH_QR_SLIP' | 'SHIFT_REPORT' | 'DAY_END_REPORT' | 'VOUCHER_SLIP' | 'ACCOUNT_COLLECTION' | null; checkId: string; qrToken?: string | null };
     result: Result<{ printed: 'PRINTED' | 'NO_PRINTER' | 'OFFLINE' | 'FAILED' }>;
   };
+  'kiosk.printers': {
+    params: Record<string, never>;
+    result: Result<{ printers: string[] }>;
+  };
   'kiosk.recover': {
     params: Record<string, never>;
     result: Result<{ result: 'NOTHING' | 'RESOLVED' | 'UNKNOWN' }>;
@@ -1409,6 +1485,14 @@ export interface Methods {
   'kiosk.refund': {
     params: { checkId: string; businessDate?: string | null; refundedPaymentId: string; lineIds: string[]; inCash?: boolean | null };
     result: Result<Refunded>;
+  };
+  'kiosk.refundValue': {
+    params: { checkId: string; businessDate?: string | null; lineIds: string[] };
+    result: Result<{ amountMinor: number }>;
+  };
+  'kiosk.refundables': {
+    params: { businessDate?: string | null };
+    result: Result<{ sales: RefundableSale[] }>;
   };
   'kiosk.replace': {
     params: { key: string; item: OrderedItem };
@@ -1430,9 +1514,13 @@ export interface Methods {
     params: ConfigData;
     result: Result<ConfigData>;
   };
+  'kiosk.saveOwn': {
+    params: { look: unknown; flow: object };
+    result: Result<{ message: string }>;
+  };
   'kiosk.setAvailability': {
     params: { itemId: string; available: boolean };
-    result: Result<{}>;
+    result: Result<{ message: string }>;
   };
   'kiosk.setOrder': {
     params: { serviceType?: 'DINE_IN' | 'TAKEAWAY' | 'DELIVERY' | null; pickupName?: string | null; tableTent?: string | null; billing?: object | null };
@@ -1457,6 +1545,14 @@ export interface Methods {
   'kiosk.state': {
     params: Record<string, never>;
     result: Result<KioskStatus>;
+  };
+  'kiosk.testSlip': {
+    params: { printer: unknown };
+    result: Result<{ message: string }>;
+  };
+  'kiosk.uploadImage': {
+    params: { mime: string; data: string };
+    result: Result<{ url: string }>;
   };
   'kiosk.upsells': {
     params: { count?: number | null };
@@ -1550,10 +1646,6 @@ export interface Methods {
     params: Record<string, never>;
     result: Result<{ discountMinor: number; check: Check | null }>;
   };
-  'session.beginTable': {
-    params: { tableId: string };
-    result: Result<TableWaiting>;
-  };
   'session.customer': {
     params: { customer: CustomerRecord; addressId?: string | null };
     result: Result<CheckAnswer>;
@@ -1577,10 +1669,6 @@ export interface Methods {
   'session.kitchenNote': {
     params: { text: string };
     result: Result<CheckAnswer>;
-  };
-  'session.mergeChecks': {
-    params: { sourceCheckId: string; tableId: string; approvingPin?: string | null };
-    result: Result<Merged>;
   };
   'session.open': {
     params: { serviceType?: 'DINE_IN' | 'TAKEAWAY' | 'DELIVERY' | null; tableId?: string | null; pickupName?: string | null };
@@ -1662,10 +1750,6 @@ export interface Methods {
     params: { text: string };
     result: Result<CheckAnswer>;
   };
-  'session.transferTable': {
-    params: { checkId: string; tableId: string; approvingPin?: string | null };
-    result: Result<Moved>;
-  };
   'session.updateLine': {
     params: { lineId: string; quantity?: number | null; note?: string | null };
     result: Result<LineAnswer>;
@@ -1697,22 +1781,6 @@ export interface Methods {
   'staff.state': {
     params: Record<string, never>;
     result: Result<StaffState>;
-  };
-  'tables.floor': {
-    params: Record<string, never>;
-    result: Result<Floor>;
-  };
-  'tables.served': {
-    params: { checkId: string };
-    result: Done;
-  };
-  'tables.service': {
-    params: Record<string, never>;
-    result: Result<ServiceLists>;
-  };
-  'tables.standReturned': {
-    params: { checkId: string };
-    result: Done;
   };
   'tsm.confirm': {
     params: { checkId: string };
@@ -1774,18 +1842,10 @@ export interface Methods {
     params: { checkId: string };
     result: Done;
   };
-  'waiter.printCheck': {
-    params: Record<string, never>;
-    result: Result<{}>;
-  };
-  'waiter.sendToRegister': {
-    params: Record<string, never>;
-    result: Result<RegisterSent>;
-  };
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.checks' | 'kiosk.config' | 'kiosk.days' | 'kiosk.menu' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.recover' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tables.floor' | 'tables.service' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip' | 'waiter.printCheck' | 'waiter.sendToRegister';
+export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.shutdown' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.config' | 'kiosk.days' | 'kiosk.logs' | 'kiosk.menu' | 'kiosk.menuEdit' | 'kiosk.own' | 'kiosk.pavoReports' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.printers' | 'kiosk.recover' | 'kiosk.refundables' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {

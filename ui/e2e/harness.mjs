@@ -82,13 +82,14 @@ const devhubBinary = () => process.env.KUVEL_DEVHUB ?? path.join(path.dirname(pr
 /**
  * The development hub with the demo store; answers its base address, one code per device type and
  * its data folder. `bridgePort` also starts the hardware-bridge simulator (a wired register that
- * approves every sale) there, answered as `bridgeUrl`.
+ * approves every sale) there, answered as `bridgeUrl`; `port` listens there (a hub started again on
+ * the same data and port is the same hub to its devices).
  */
-export async function startDevhub(root, { bridgePort } = {}) {
+export async function startDevhub(root, { bridgePort, port = 0 } = {}) {
   const data = path.join(root, 'devhub');
   await mkdir(data, { recursive: true });
   const bridge = bridgePort ? ['--bridge-port', String(bridgePort)] : [];
-  return startProcess(devhubBinary(), ['--data', data, '--listen', '127.0.0.1:0', '--demo', ...bridge], {}, (seen) => {
+  return startProcess(devhubBinary(), ['--data', data, '--listen', `127.0.0.1:${port}`, '--demo', ...bridge], {}, (seen) => {
     const base = /^devhub listening on (http:\/\/127\.0\.0\.1:\d+)\r?$/m.exec(seen);
     const bridgeUrl = /^bridge simulator on (http:\/\/127\.0\.0\.1:\d+)\r?$/m.exec(seen);
     const codes = Object.fromEntries([...seen.matchAll(/^activation code (\w+): (\S+)\r?$/gm)].map((m) => [m[1], m[2]]));

@@ -36,8 +36,10 @@ export function KioskApp({ bridge }: { bridge: Pick<Bridge, 'call' | 'subscribe'
   const restart = useCallback(() => {
     if (restarting.current) return;
     restarting.current = true;
+    // Whoever was signed in on the staff area is forgotten by the core too.
     void api
-      .call('kiosk.reset')
+      .call('kiosk.signOut')
+      .then(() => api.call('kiosk.reset'))
       .then((answer) => {
         if (!answer.ok) return;
         emptyCart();

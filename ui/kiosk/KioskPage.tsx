@@ -7,7 +7,7 @@ import { MenuPage } from './MenuPage';
 import { PaymentPage } from './PaymentPage';
 import { ProductPage } from './ProductPage';
 import { ServicePage } from './ServicePage';
-import { StaffEntry } from './StaffEntry';
+import { StaffArea } from './staff/StaffArea';
 import { SuccessPage } from './SuccessPage';
 
 export function KioskPage({ page }: { page: Page }) {
@@ -31,6 +31,6 @@ export function KioskPage({ page }: { page: Page }) {
     case 'cash':
       return <CashPage cash={page.cash} />;
     case 'staff':
-      return <StaffEntry />;
+      return <StaffArea />;
   }
 }

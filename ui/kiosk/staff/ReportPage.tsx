@@ -1,0 +1,123 @@
+import { useEffect, useState } from 'react';
+import type { ResultOf } from '../../common/api.gen';
+import { useKiosk } from '../KioskContext';
+import { money, PAYMENT_LABELS, StaffPage } from './StaffPage';
+
+type Report = Extract<ResultOf<'kiosk.report'>, { ok: true }>;
+interface DayFigures {
+  sales: { checkCount: number; grossMinor: number; discountMinor: number; totalMinor: number; refundMinor: number; netMinor: number; averageCheckMinor: number };
+  payments: { paymentType: string; chargeCount: number; netMinor: number; refundMinor: number }[];
+  products: { name: string; quantity: number; amountMinor: number }[];
+  open: { count: number; dueMinor: number };
+  unknownPayments: number;
+}
+
+export function dayName(date: string, long = false): string {
+  const [y, m, d] = date.split('-').map(Number);
+  const at = new Date(Date.UTC(y, m - 1, d, 12));
+  return at.toLocaleDateString('tr-TR', long ? { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC' } : { day: 'numeric', month: 'long', timeZone: 'UTC' });
+}
+
+/** The day's sales report, today's or an earlier business day's, and its printout. */
+export function ReportPage() {
+  const { api, status } = useKiosk();
+  const today = status.businessDate;
+  const [days, setDays] = useState<string[]>([today]);
+  const [date, setDate] = useState(today);
+  const [report, setReport] = useState<Report | null>(null);
+  const [message, setMessage] = useState<string | null>(null);
+
+  useEffect(() => {
+    void api.call('kiosk.days').then((answer) => {
+      if (!answer.ok) return;
+      const earlier = answer.days.filter((day): day is string => typeof day === 'string' && day !== today).slice(0, 13);
+      setDays([today, ...earlier]);
+    });
+  }, [api, today]);
+  useEffect(() => {
+    setReport(null);
+    void api.call('kiosk.report', { businessDate: date }).then((answer) => (answer.ok ? setReport(answer) : setMessage(answer.message)));
+  }, [api, date]);
+
+  const print = async () => setMessage((await api.call('kiosk.printReport', { businessDate: date })).message);
+  const figures = report?.report as unknown as DayFigures | undefined;
+
+  return (
+    <StaffPage title="Satış raporu">
+      <div className="s-chips">
+        {days.map((day) => (
+          <button key={day} type="button" className={`s-chip${day === date ? ' s-chip-on' : ''}`} onClick={() => setDate(day)}>
+            {day === today ? 'Bugün' : dayName(day)}
+          </button>
+        ))}
+      </div>
+      {message && <p className="s-note">{message}</p>}
+      {!figures ? (
+        <p className="s-hint">Rapor okunuyor…</p>
+      ) : (
+        <>
+          <h2>{dayName(date, true)}</h2>
+          {report?.message && <p className="s-warn">{report.message}</p>}
+          <div className="s-figures">
+            <Figure label="Net satış" value={money(figures.sales.netMinor)} />
+            <Figure label="Satış adedi" value={String(figures.sales.checkCount)} />
+            <Figure label="Ortalama" value={money(figures.sales.averageCheckMinor)} />
+          </div>
+          {(figures.open.count > 0 || figures.unknownPayments > 0) && (
+            <p className="s-warn">
+              {figures.open.count > 0 && `${figures.open.count} adisyon henüz ödenmedi (${money(figures.open.dueMinor)}). `}
+              {figures.unknownPayments > 0 && `${figures.unknownPayments} ödemenin sonucu belli değil: gün sonundan önce kasada çözülmeli.`}
+            </p>
+          )}
+          <section className="s-card">
+            <h3>Satış</h3>
+            <Row label="Brüt" value={money(figures.sales.grossMinor)} />
+            {figures.sales.discountMinor > 0 && <Row label="İndirim" value={money(-figures.sales.discountMinor)} />}
+            <Row label="Satış" value={money(figures.sales.totalMinor)} />
+            {figures.sales.refundMinor > 0 && <Row label="İade" value={money(-figures.sales.refundMinor)} />}
+            <Row label="Net" value={money(figures.sales.netMinor)} strong />
+          </section>
+          <section className="s-card">
+            <h3>Ödemeler</h3>
+            {figures.payments.length === 0 && <p>Ödeme yok.</p>}
+            {figures.payments.map((p) => (
+              <Row
+                key={p.paymentType}
+                label={`${PAYMENT_LABELS[p.paymentType] ?? p.paymentType} (${p.chargeCount})`}
+                value={money(p.netMinor) + (p.refundMinor > 0 ? ` · iade ${money(p.refundMinor)}` : '')}
+              />
+            ))}
+          </section>
+          <section className="s-card">
+            <h3>En çok satanlar</h3>
+            {figures.products.length === 0 && <p>Satış yok.</p>}
+            {figures.products.slice(0, 10).map((p) => (
+              <Row key={p.name} label={`${p.quantity} x ${p.name}`} value={money(p.amountMinor)} />
+            ))}
+          </section>
+          <button type="button" className="s-button s-wide" onClick={() => void print()}>
+            Yazdır
+          </button>
+        </>
+      )}
+    </StaffPage>
+  );
+}
+
+export function Figure({ label, value }: { label: string; value: string }) {
+  return (
+    <div className="s-figure">
+      <span>{label}</span>
+      <strong>{value}</strong>
+    </div>
+  );
+}
+
+export function Row({ label, value, strong }: { label: string; value: string; strong?: boolean }) {
+  return (
+    <div className={`s-row${strong ? ' s-row-strong' : ''}`}>
+      <span>{label}</span>
+      <span>{value}</span>
+    </div>
+  );
+}
