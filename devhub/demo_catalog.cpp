@@ -37,7 +37,7 @@ enum : int {
   MenulerCategory = 401, KahvaltiCategory, TostlarCategory, AnaYemeklerCategory, TatlilarCategory, SicakCategory,
   SogukCategory, PaketCategory
 };
-enum : int { IkindiKahvesi = 501, KunefeCay, Harcama750Sutlac };
+enum : int { IkindiKahvesi = 501, KunefeCay, Harcama750Sutlac, Harcama1000Cek };
 enum : int { KahvaltiMenu = 701, GunBoyuMenu };
 
 const std::vector<Channel> everyChannel{Channel::KIOSK, Channel::POS, Channel::WAITER, Channel::QR_TABLE,
@@ -205,7 +205,11 @@ json::array campaigns(const CatalogBuilder& b) {
                    {"priority", 10}, {"stackable", false}, {"validFrom", since},
                    {"rule", json::object{{"type", "SPEND_GET_REWARD"}, {"thresholdMinor", 75000},
                                          {"reward", json::object{{"target", b.target({}, {Sutlac})}, {"quantity", 1},
-                                                                 {"priceMinor", 0}}}}}}};
+                                                                 {"priceMinor", 0}}}}}},
+      json::object{{"id", b.id(Harcama1000Cek)}, {"code", "HARCAMA_1000_CEK"}, {"name", "1000 TL'lik hesaba 50 TL hediye çeki"},
+                   {"priority", 5}, {"stackable", true}, {"validFrom", since},
+                   {"rule", json::object{{"type", "ISSUE_VOUCHER"}, {"thresholdMinor", 100000},
+                                         {"voucher", json::object{{"amountMinor", 5000}, {"minSpendMinor", 25000}, {"validDays", 30}}}}}}};
 }
 
 } // namespace

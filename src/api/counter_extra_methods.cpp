@@ -184,6 +184,11 @@ struct PrintAsked {
 };
 BOOST_DESCRIBE_STRUCT(PrintAsked, (), (checkId, automatic))
 
+struct CheckAsked {
+  std::string checkId;
+};
+BOOST_DESCRIBE_STRUCT(CheckAsked, (), (checkId))
+
 struct MealCardFirm {
   std::string code;
   std::string name;
@@ -457,6 +462,46 @@ void printLocalCopy(const std::shared_ptr<const LocalCopies>& job, int copy) {
   });
 }
 
+// The vouchers a closing issued, one slip each on the counter's own printer; nothing to print
+// without one. A failed print names the codes so the cashier can tell them to the guest.
+struct VoucherSlips {
+  printing::PrinterTarget target;
+  printing::StorePrinting store;
+  printing::PrintContext context;
+  std::vector<domain::IssuedVoucher> vouchers;
+  Then<Printed> done;
+};
+
+void printVoucherSlip(const std::shared_ptr<const VoucherSlips>& job, std::size_t next) {
+  if (next == job->vouchers.size()) return job->done(Printed{"Hediye çeki yazıcıya gönderildi"});
+  const auto& voucher = job->vouchers[next];
+  const printing::VoucherForSlip slip{voucher.code, voucher.amountMinor, voucher.percentBp, std::nullopt, voucher.validTo};
+  printing::printTemplate(job->target, job->store, printing::SlipType::VOUCHER_SLIP, printing::buildVoucherData(slip, job->context),
+                          [job, next](std::optional<std::string> error) {
+                            if (!error) return printVoucherSlip(job, next + 1);
+                            std::string codes;
+                            for (const auto& v : job->vouchers) codes += (codes.empty() ? "" : ", ") + v.code;
+                            job->done(refusal("Hediye çeki basılamadı; kodu müşteriye söyleyin: " + codes));
+                          });
+}
+
+void printVouchers(runtime::SaleRuntime& runtime, HostPort& host, KeyValueStore& store, const domain::Check& check, Then<Printed> done) {
+  if (!check.vouchersIssued || check.vouchersIssued->empty()) return done(Printed{"Basılacak hediye çeki yok"});
+  auto config = runtime.config() ? runtime.config()->get() : json::object{};
+  const json::value printingConfig = config.contains("printing") ? config["printing"] : json::value(nullptr);
+  const auto* local = memberOf(printingConfig, "local");
+  auto printer = local ? printing::readPrinterSettings(*local) : std::nullopt;
+  if (!printer) printer = runtime::localPrinter(runtime::readLocalSettings(store));
+  if (!printer) return done(Printed{"Bu kasada yazıcı yok; hediye çeki basılmadı"});
+  const auto catalog = runtime.catalog();
+  auto storePrinting = printing::readStorePrinting(catalog ? catalogJson(*catalog) : json::value(nullptr));
+  auto context = printing::buildPrintContext(storePrinting);
+  context.displayNumber = check.displayNumber;
+  context.at = check.closedAt.value_or(formatInstant(runtime.clock().now()));
+  auto target = printing::makePrinterTarget(*printer, std::make_shared<printing::HostPrinter>(host, printer->name));
+  printVoucherSlip(std::make_shared<const VoucherSlips>(VoucherSlips{std::move(target), std::move(storePrinting), std::move(context), *check.vouchersIssued, done}), 0);
+}
+
 // The order slip of a check: on the counter's own printer when it has one, else through the hub
 // once the outbox has gone up, so the hub prints the check as it is now.
 void printOrderSlip(runtime::SaleRuntime& runtime, HostPort& host, KeyValueStore& store, const domain::Check& check, bool automatic, Then<Printed> done) {
@@ -495,6 +540,13 @@ void addCounterExtraMethods(ScreenApi& api, runtime::Boot& boot, HostPort& host,
       const auto check = asked.checkId ? runtime.lookupCheck(*asked.checkId) : (current ? std::optional(*current) : std::nullopt);
       if (!check) return answer(noCheck());
       printOrderSlip(runtime, host, store, *check, asked.automatic.value_or(false), [answer](Outcome<Printed> printed) { answer(printed); });
+    });
+  });
+  api.method<CheckAsked, Outcome<Printed>>("counter.printVouchers", [&boot, &host, &store](const CheckAsked& asked, Answer<Outcome<Printed>> answer) {
+    counter::withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
+      const auto check = runtime.lookupCheck(asked.checkId);
+      if (!check) return answer(noCheck());
+      printVouchers(runtime, host, store, *check, [answer](Outcome<Printed> printed) { answer(printed); });
     });
   });
   api.method<SearchText, Outcome<CustomersFound>>("counter.customers", [&boot](const SearchText& asked, Answer<Outcome<CustomersFound>> answer) {

@@ -31,9 +31,10 @@ struct PayAnswer {
   std::optional<std::int64_t> displayNumber;
   std::optional<std::string> needsApproval;
   std::optional<std::int64_t> retryAfterSeconds;
+  std::optional<std::vector<domain::IssuedVoucher>> vouchersIssued; // by a closing payment
 };
 KUVEL_RECORD(PayAnswer, (ok, message, paymentId, paymentIds, check, reason, code, closed, changeMinor, displayNumber, needsApproval,
-                         retryAfterSeconds))
+                         retryAfterSeconds, vouchersIssued))
 
 struct PayRequest {
   std::vector<domain::TenderRequest> tenders;
@@ -100,6 +101,7 @@ PayAnswer payAnswer(runtime::SaleRuntime& runtime, const domain::PayResult& resu
   answer.closed = result.closed;
   answer.changeMinor = result.changeMinor;
   answer.displayNumber = result.displayNumber;
+  if (result.closed.value_or(false) && !runtime.session().lastIssuedVouchers().empty()) answer.vouchersIssued = runtime.session().lastIssuedVouchers();
   return answer;
 }
 

@@ -148,6 +148,7 @@ TEST(DemoCatalog, EveryReferenceResolves) {
   for (const auto& category : c->categories) categoryIds.insert(category.id);
   for (const auto& campaign : c->campaigns) {
     const auto& rule = campaign.at("rule").as_object();
+    if (rule.at("type") == "ISSUE_VOUCHER") continue; // a voucher for the whole check names no products
     std::vector<json::object> targets;
     for (const char* part : {"buy", "reward"})
       if (rule.contains(part)) targets.push_back(rule.at(part).at("target").as_object());

@@ -838,6 +838,7 @@ export interface PayAnswer {
   displayNumber?: number | null;
   needsApproval?: string | null;
   retryAfterSeconds?: number | null;
+  vouchersIssued?: IssuedVoucher[] | null;
 }
 
 export interface Payable {
@@ -1296,6 +1297,10 @@ export interface Methods {
   };
   'counter.printCheck': {
     params: { checkId?: string | null; automatic?: boolean | null };
+    result: Result<Printed>;
+  };
+  'counter.printVouchers': {
+    params: { checkId: string };
     result: Result<Printed>;
   };
   'counter.redeemPoints': {

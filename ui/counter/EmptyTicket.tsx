@@ -9,6 +9,8 @@ import type { Board } from './ticketTypes';
 export interface LastSale {
   displayNumber: number;
   changeMinor: number;
+  /** Vouchers the closing issued, as read out to the guest. */
+  vouchers?: string[];
 }
 
 /** What the cashier must still act on after a sale: the change stays until the next sale starts. */
@@ -21,6 +23,7 @@ function LastSaleBanner({ sale }: { sale: LastSale }) {
           Para üstü {money(sale.changeMinor)}
         </b>
       )}
+      {(sale.vouchers ?? []).length > 0 && <b data-testid="vouchers-issued">Hediye çeki: {sale.vouchers!.join(', ')}</b>}
     </div>
   );
 }

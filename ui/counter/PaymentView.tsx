@@ -4,6 +4,7 @@ import type { Actions } from '../common/actions';
 import { PAYMENT_LABELS } from './checkLabels';
 import { paramsOf } from '../common/counterApi';
 import { CustomerDialog } from './CustomerDialog';
+import { voucherText } from './vouchers';
 import type { LastSale } from './EmptyTicket';
 import { elapsedText, money } from '../common/format';
 import { PayKeypad } from './PayKeypad';
@@ -244,9 +245,15 @@ export function PaymentView({
     const changeText = change > 0 ? ` · para üstü ${money(change)}` : '';
     if (answer.closed) {
       const displayNumber = answer.displayNumber ?? check.displayNumber;
-      onPaid({ displayNumber, changeMinor: change });
-      actions.notify('ok', `#${displayNumber} ödendi${changeText}`);
+      const issued = answer.vouchersIssued ?? [];
+      const vouchers = issued.map(voucherText);
+      onPaid({ displayNumber, changeMinor: change, vouchers });
+      actions.notify('ok', `#${displayNumber} ödendi${changeText}${issued.length > 0 ? ` · Hediye çeki: ${issued.map((v) => v.code).join(', ')}` : ''}`);
       onClose();
+      if (issued.length > 0) {
+        const printed = await actions.read('counter.printVouchers', { checkId: check.id });
+        if (!printed.ok) actions.notify('bad', printed.message);
+      }
       if (config.printing?.autoPrintCheck) {
         const printed = await actions.read('counter.printCheck', { checkId: check.id, automatic: true });
         if (!printed.ok) actions.notify('bad', printed.message);

@@ -285,6 +285,37 @@ describe('Müşteri', () => {
   });
 });
 
+describe('Hediye çeki', () => {
+  test('a closing payment that issues a voucher shows its code and sends its slip to the printer', async () => {
+    const device = world.counter.device;
+    // A counter printer that is not there: the slip goes out and its failure names the code.
+    const { config } = await coreCall(device, 'config.get');
+    await coreCall(device, 'config.set', { config: { ...config, printing: { ...(config.printing ?? {}), local: { name: 'Olmayan yazıcı', paperWidthMm: 80 } } } });
+    try {
+      await openSection('Satış');
+      const { products } = await coreCall(device, 'catalog.display');
+      const ayran = products.find((p) => p.name === 'Ayran');
+      // The demo store gives a 50 TL voucher for a check of 1000 TL: 25 Ayran.
+      await coreCall(device, 'session.release');
+      await coreCall(device, 'session.open', { serviceType: 'TAKEAWAY' });
+      await coreCall(device, 'session.addItem', { item: { productId: ayran.id, quantity: 1000_00 / ayran.priceMinor } });
+      const due = page.getByRole('button', { name: /^Öde / });
+      await due.filter({ hasText: '1.000,00 ₺' }).waitFor({ timeout: WAIT_MS });
+      await due.click();
+      await page.getByRole('button', { name: 'Nakit Para üstü hesaplanır' }).click();
+      await page.getByRole('button', { name: 'Ödemeyi al · 1.000,00 ₺' }).click();
+
+      const banner = page.getByTestId('vouchers-issued');
+      await banner.waitFor({ timeout: WAIT_MS });
+      const code = /Hediye çeki: (\S+) \(50,00 ₺, son gün \d\d\.\d\d\.\d{4}\)/.exec(await banner.textContent())?.[1];
+      assert.ok(code, await banner.textContent());
+      await notice(`Hediye çeki basılamadı; kodu müşteriye söyleyin: ${code}`);
+    } finally {
+      await coreCall(device, 'config.set', { config });
+    }
+  });
+});
+
 async function approve() {
   const approval = page.getByRole('dialog', { name: 'Müdür onayı' });
   await approval.waitFor({ timeout: WAIT_MS });
