@@ -1,6 +1,6 @@
 // Vouchers a closing payment issued, as the cashier reads them out to the guest.
 import type { IssuedVoucher } from '../common/api.gen';
-import { money } from './format';
+import { money } from '../common/format';
 
 const DAY = new Intl.DateTimeFormat('tr-TR', { timeZone: 'Europe/Istanbul', day: '2-digit', month: '2-digit', year: 'numeric' });
 
