@@ -1,4 +1,5 @@
 #include "api/account_methods.h"
+#include "api/upload_kick.h"
 
 #include "api/counter_methods.h"
 #include "base/hub_route.h"
@@ -96,10 +97,6 @@ std::optional<std::string> cashierName(runtime::SaleRuntime& runtime) {
   return person ? std::optional(person->fullName) : std::nullopt;
 }
 
-void kick(runtime::SaleRuntime& runtime) {
-  if (auto* upload = runtime.upload()) upload->kick();
-}
-
 // The account each form read when it was chosen: a form books against what the cashier saw
 // (its whole debt, its open items), and a retry does not depend on reading it again.
 class ChosenAccounts {
@@ -163,7 +160,7 @@ void bookCollection(const std::shared_ptr<Collection>& c, const std::optional<st
     std::string message = title + ": " + formatMoney(c->amountMinor) + " tahsil edildi · " + done.documentNo;
     if (receiptNo && !receiptNo->empty()) message += " · belge " + *receiptNo;
     message += " · kalan " + accountBalanceText(done.balanceMinor);
-    kick(*c->runtime);
+    kickUpload(*c->runtime);
     if (c->asked.method == "CASH") c->runtime->openDrawer([](bool) {});
     if (receiptNo) return c->answer(AccountDone{message, std::nullopt});
     printCollectionSlip(c, done, message);
@@ -249,7 +246,7 @@ void addAccountMethods(ScreenApi& api, runtime::Boot& boot) {
           if (!paid.ok()) return answer(hubRefusal(paid));
           const json::value move(*paid.value());
           runtime.openDrawer([](bool) {});
-          kick(runtime);
+          kickUpload(runtime);
           answer(AccountDone{title + ": " + formatMoney(amount) + " kasadan ödendi · " + textAt(move, "documentNo").value_or("") + " · kalan " +
                                  accountBalanceText(integerAt(move, "balanceMinor").value_or(0)),
                              std::nullopt});

@@ -3,6 +3,7 @@
 // tax classes, and the card application for refunds done on the register.
 #include "api/counter_methods.h"
 #include "api/fiscal_methods.h"
+#include "api/shared_records.h"
 #include "base/hub_route.h"
 #include "fiscal/bridge_tools.h"
 
@@ -46,11 +47,6 @@ struct Connection {
   std::string status; // the status line
 };
 KUVEL_RECORD(Connection, (config, info, status))
-
-struct Said {
-  std::string message;
-};
-KUVEL_RECORD(Said, (message))
 
 // The status line is the message; `ok` is whether the bridge answered.
 struct BridgeState {

@@ -1,4 +1,5 @@
 #include "api/counter_extra_methods.h"
+#include "api/upload_kick.h"
 
 #include "api/counter_methods.h"
 #include "api/sale_params.h"
@@ -124,16 +125,12 @@ struct AccountRecord {
 };
 KUVEL_RECORD(AccountRecord, (id, title, phone, billing))
 
-void kick(runtime::SaleRuntime& runtime) {
-  if (auto* upload = runtime.upload()) upload->kick();
-}
-
 // The session action `act` on the counter's runtime, its answer sent as it comes; what it did goes
 // up to the hub at once.
 template <class T, class F> void onSale(runtime::Boot& boot, const Answer<Outcome<T>>& answer, F&& act) {
   counter::withRuntime(boot, answer, [&](runtime::SaleRuntime& runtime) {
     act(runtime, Then<T>([answer, &runtime](Outcome<T> done) {
-          if (done.ok()) kick(runtime);
+          if (done.ok()) kickUpload(runtime);
           answer(done);
         }));
   });
@@ -390,7 +387,7 @@ void addTsmMethods(ScreenApi& api, runtime::Boot& boot) {
       runtime.tsm().send(check.id, [&runtime, name, answer](fiscal::TsmAnswer sent) {
         if (!sent.ok) return answer(tsmAnswer(sent));
         runtime.session().release();
-        kick(runtime);
+        kickUpload(runtime);
         auto reply = tsmAnswer(sent);
         reply.name = name;
         answer(reply);
@@ -402,7 +399,7 @@ void addTsmMethods(ScreenApi& api, runtime::Boot& boot) {
       runtime.tsm().collect(check.id, [&runtime, answer](fiscal::TsmAnswer collected) {
         auto reply = tsmAnswer(collected);
         reply.check = currentOf(runtime.session());
-        if (reply.ok) kick(runtime);
+        if (reply.ok) kickUpload(runtime);
         answer(reply);
       });
     });

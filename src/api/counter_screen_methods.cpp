@@ -1,5 +1,6 @@
 #include "api/counter_screen_methods.h"
 #include "api/counter_methods.h"
+#include "api/upload_kick.h"
 
 #include "base/domain_error.h"
 #include "base/enums.h"
@@ -136,10 +137,6 @@ template <class R, class F> void onCounter(runtime::Boot& boot, const Answer<Out
   }
 }
 
-void kick(runtime::SaleRuntime& runtime) {
-  if (auto* upload = runtime.upload()) upload->kick();
-}
-
 } // namespace
 
 Ticket ticketView(const Check& check, const Catalog* catalog) {
@@ -267,7 +264,7 @@ void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot) {
     onCounter(boot, answer, [&asked](runtime::SaleRuntime& runtime) -> Outcome<Scanned> {
       auto scanned = runtime.session().scan(asked.text);
       if (!scanned.ok) return refusalWithCode(scanned.code, scanned.message);
-      kick(runtime);
+      kickUpload(runtime);
       return Scanned{scanned.mode, checkOrNull(runtime.session().current())};
     });
   });
@@ -281,14 +278,14 @@ void addCounterScreenMethods(ScreenApi& api, runtime::Boot& boot) {
   api.method<NoteText, CheckOutcome>("session.tableNote", [&boot](const NoteText& asked, Answer<CheckOutcome> answer) {
     onCounter(boot, answer, [&asked](runtime::SaleRuntime& runtime) {
       runtime.session().setTableNote(asked.text);
-      kick(runtime);
+      kickUpload(runtime);
       return CheckAnswer{checkOrNull(runtime.session().current())};
     });
   });
   api.method<Empty, Outcome<CampaignsApplied>>("session.applyCampaigns", [&boot](const Empty&, Answer<Outcome<CampaignsApplied>> answer) {
     onCounter(boot, answer, [](runtime::SaleRuntime& runtime) {
       const auto discount = runtime.session().applyCampaigns();
-      kick(runtime);
+      kickUpload(runtime);
       return CampaignsApplied{discount, checkOrNull(runtime.session().current())};
     });
   });

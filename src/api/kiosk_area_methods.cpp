@@ -40,11 +40,6 @@ using KioskRuntime = runtime::KioskRuntime;
 constexpr const char* kNoHub = "Mağaza sunucusuna bağlı değil; kaydedilemedi.";
 constexpr const char* kSaveFailed = "Kaydedilemedi (internet bağlantısını kontrol edin).";
 
-struct Said {
-  std::string message;
-};
-BOOST_DESCRIBE_STRUCT(Said, (), (message))
-
 struct LogAsked {
   std::optional<bool> problemsOnly;
 };
@@ -125,11 +120,6 @@ struct AvailabilityEdit {
   bool available = false;
 };
 BOOST_DESCRIBE_STRUCT(AvailabilityEdit, (), (itemId, available))
-
-struct DayAsked {
-  std::optional<std::string> businessDate; // today
-};
-BOOST_DESCRIBE_STRUCT(DayAsked, (), (businessDate))
 
 struct RefundableSales {
   std::vector<runtime::RefundableSale> sales;

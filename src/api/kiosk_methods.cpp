@@ -265,11 +265,6 @@ struct ReportDays {
 };
 BOOST_DESCRIBE_STRUCT(ReportDays, (), (days))
 
-struct DayAsked {
-  std::optional<std::string> businessDate; // today
-};
-BOOST_DESCRIBE_STRUCT(DayAsked, (), (businessDate))
-
 struct DayReport {
   std::string businessDate;
   fiscal::ReportSource source{};
@@ -284,11 +279,6 @@ struct ReportPrinted {
   std::string message;
 };
 BOOST_DESCRIBE_STRUCT(ReportPrinted, (), (printed, message))
-
-struct Said {
-  std::string message;
-};
-BOOST_DESCRIBE_STRUCT(Said, (), (message))
 
 struct ZTaken {
   std::string zNo;

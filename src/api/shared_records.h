@@ -5,9 +5,22 @@
 
 #include <boost/json/object.hpp>
 
+#include <optional>
 #include <string>
 
 namespace kuvel::api {
+
+// A message the screen shows as it is.
+struct Said {
+  std::string message;
+};
+KUVEL_RECORD(Said, (message))
+
+// A business day, today when left out.
+struct DayAsked {
+  std::optional<std::string> businessDate;
+};
+KUVEL_RECORD(DayAsked, (businessDate))
 
 enum class LiveState { CONNECTING, LIVE, OFFLINE };
 BOOST_DESCRIBE_ENUM(LiveState, CONNECTING, LIVE, OFFLINE)

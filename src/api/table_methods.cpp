@@ -1,5 +1,6 @@
 #include "api/table_methods.h"
 #include "api/counter_methods.h"
+#include "api/upload_kick.h"
 
 #include "domain/table_rules.h"
 #include "runtime/table_views.h"
@@ -85,10 +86,6 @@ json::value floorPlanOf(runtime::SaleRuntime& runtime) {
   return catalog ? catalog->floorPlan : json::value(nullptr);
 }
 
-void kick(runtime::SaleRuntime& runtime) {
-  if (auto* upload = runtime.upload()) upload->kick();
-}
-
 bool activeLine(const domain::CheckLine& line) { return !line.parentLineId && line.status == LineStatus::ACTIVE; }
 
 // Why the current check may not leave for the register or the printer yet: no lines, or (for the
@@ -112,7 +109,7 @@ std::optional<std::string> servingPerson(runtime::SaleRuntime& runtime) {
 // so the device keeps one unbroken sequence on the hub; it is pushed up at once.
 Done served(runtime::SaleRuntime& runtime, const domain::SessionResult& result) {
   if (!result.ok) return Done::refused(result.message.empty() ? kNotSaved : result.message);
-  kick(runtime);
+  kickUpload(runtime);
   return Done::done();
 }
 
@@ -147,7 +144,7 @@ void addFloorMethods(ScreenApi& api, runtime::Boot& boot) {
         if (!moved.ok) return answer(refusalWithCode(moved.code, moved.message));
         const auto displayNumber = runtime.session().current() ? runtime.session().current()->displayNumber : 0;
         runtime.session().release();
-        kick(runtime);
+        kickUpload(runtime);
         answer(Moved{displayNumber, runtime::tableOf(plan, asked.tableId)->name});
       });
     });
@@ -165,7 +162,7 @@ void addFloorMethods(ScreenApi& api, runtime::Boot& boot) {
                 if (!source || !into) return answer(refusal("sipariş bulunamadı"));
                 const auto merged = runtime.session().mergeChecks(asked.sourceCheckId, targetId);
                 if (!merged.ok) return answer(refusalWithCode(merged.code, merged.message));
-                kick(runtime);
+                kickUpload(runtime);
                 answer(Merged{source->displayNumber, into->displayNumber, runtime::tableOf(plan, asked.tableId)->name});
               });
     });

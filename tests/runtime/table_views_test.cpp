@@ -11,9 +11,9 @@ using domain::Check;
 
 namespace {
 
-const TimePoint kNow = *parseInstant("2026-03-10T12:00:00.000Z");
+const TimePoint kFloorNow = *parseInstant("2026-03-10T12:00:00.000Z");
 
-std::string before(std::int64_t seconds) { return formatInstant(kNow - std::chrono::seconds(seconds)); }
+std::string openedBefore(std::int64_t seconds) { return formatInstant(kFloorNow - std::chrono::seconds(seconds)); }
 
 const boost::json::value kPlan = boost::json::parse(R"([
   {"id":"salon","name":"Salon","tables":[{"id":"t1","name":"Masa 1","seats":4},{"id":"t2","name":"Masa 2","seats":4},{"id":"t3","name":"Masa 3","seats":6}]},
@@ -26,7 +26,7 @@ Check tableCheck(const std::string& id, std::int64_t number, std::optional<std::
   check.id = id;
   check.displayNumber = number;
   check.tableId = std::move(table);
-  check.openedAt = before(age);
+  check.openedAt = openedBefore(age);
   check.totals.totalMinor = 4500;
   domain::CheckLine line;
   line.id = id + "-l1";
@@ -34,7 +34,7 @@ Check tableCheck(const std::string& id, std::int64_t number, std::optional<std::
   line.quantityMilli = 2000;
   if (sent) {
     line.roundId = id + "-r1";
-    check.rounds.push_back({id + "-r1", 1, {line.id}, before(age), std::nullopt, "waiter"});
+    check.rounds.push_back({id + "-r1", 1, {line.id}, openedBefore(age), std::nullopt, "waiter"});
     check.fulfillmentStatus = FulfillmentStatus::SENT;
   }
   check.lines.push_back(line);
@@ -59,7 +59,7 @@ TEST(TableViews, MinutesOpenRoundToTheNearestAndNeverGoBelowZero) {
     std::int64_t seconds;
     std::int64_t minutes;
   } cases[] = {{89, 1}, {29, 0}, {30, 1}, {90, 2}, {-120, 0}};
-  for (const auto& c : cases) EXPECT_EQ(minutesOpen(before(c.seconds), kNow), c.minutes) << c.seconds << " s";
+  for (const auto& c : cases) EXPECT_EQ(minutesOpen(openedBefore(c.seconds), kFloorNow), c.minutes) << c.seconds << " s";
 }
 
 TEST(TableViews, FloorShowsEachTableFreeOrWithItsOpenCheck) {
@@ -73,7 +73,7 @@ TEST(TableViews, FloorShowsEachTableFreeOrWithItsOpenCheck) {
   platform.channel = Channel::DELIVERY_PLATFORM;
   const std::vector<Check> checks{ready(own), unsent, closed, platform};
 
-  const auto areas = floorView(kPlan, checks, kNow, std::string("waiter-ali"));
+  const auto areas = floorView(kPlan, checks, kFloorNow, std::string("waiter-ali"));
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_EQ(areas[0].occupied, 1);
   const auto& busy = areas[0].tables[0];
@@ -89,7 +89,7 @@ TEST(TableViews, FloorShowsEachTableFreeOrWithItsOpenCheck) {
   EXPECT_TRUE(garden.unsent && !garden.ready && !garden.mine);
   EXPECT_EQ(garden.minutesOpen, 10);
   // Nobody signed in: nothing is anyone's own.
-  EXPECT_FALSE(floorView(kPlan, checks, kNow, std::nullopt)[0].tables[0].mine);
+  EXPECT_FALSE(floorView(kPlan, checks, kFloorNow, std::nullopt)[0].tables[0].mine);
 }
 
 TEST(TableViews, MovesAndMergesAreRefusedBeforeAnyEvent) {

@@ -11,6 +11,22 @@ export interface AccountCharge {
   overMinor: number;
 }
 
+export interface AccountDone {
+  message: string;
+  slipMessage?: string | null;
+}
+
+export interface AccountMoves {
+  moves: unknown[];
+}
+
+export interface AccountRead {
+  account: Record<string, unknown>;
+  balanceText: string;
+  debtMinor: number;
+  creditMinor: number;
+}
+
 export interface AccountRecord {
   id: string;
   title: string;
@@ -162,6 +178,7 @@ export interface CatalogDisplay {
   hubUrl: string;
   hasFloorPlan: boolean;
   hasPrintingStations: boolean;
+  storeName: string;
 }
 
 export interface Category {
@@ -341,6 +358,18 @@ export interface Connection {
   status: string;
 }
 
+export interface CountRow {
+  denominationMinor: number;
+  label: string;
+  count: number;
+  amountMinor: number;
+}
+
+export interface CountTotal {
+  rows: CountRow[];
+  totalMinor: number;
+}
+
 export interface Courier {
   courierId: string;
   courierName: string;
@@ -370,6 +399,10 @@ export interface CustomersFound {
   customers: unknown[];
   accounts: unknown[];
   accountsMessage?: string | null;
+}
+
+export interface DayAsked {
+  businessDate?: string | null;
 }
 
 export interface DayReport {
@@ -409,6 +442,11 @@ export interface DiscountAsked {
 export interface Done {
   ok: boolean;
   message?: string | null;
+}
+
+export interface EarlierRefund {
+  label: string;
+  amountMinor: number;
 }
 
 export interface EditedCategory {
@@ -458,6 +496,35 @@ export interface FiscalBadgeStatus {
   connected: boolean;
   paired: boolean;
   message: string | null;
+}
+
+export interface Floor {
+  areas: FloorArea[];
+}
+
+export interface FloorArea {
+  id: string;
+  name: string;
+  occupied: number;
+  tables: FloorTable[];
+}
+
+export interface FloorTable {
+  id: string;
+  name: string;
+  seats: number;
+  checkId?: string | null;
+  displayNumber?: number | null;
+  totalMinor?: number | null;
+  minutesOpen?: number | null;
+  tableNote?: string | null;
+  ready: boolean;
+  unsent: boolean;
+  mine: boolean;
+}
+
+export interface FormId {
+  id: string;
 }
 
 export interface GroupRef {
@@ -695,6 +762,17 @@ export interface MenuTag {
   color: string;
 }
 
+export interface Merged {
+  sourceDisplayNumber: number;
+  targetDisplayNumber: number;
+  tableName: string;
+}
+
+export interface Moved {
+  displayNumber: number;
+  tableName: string;
+}
+
 export interface NoteChoices {
   name: string;
   notes: string[];
@@ -906,6 +984,14 @@ export interface ReadyTicket {
   items: KitchenItem[];
 }
 
+export interface ReadyToServe {
+  checkId: string;
+  displayNumber: number;
+  label: string;
+  items: string;
+  tableNote?: string | null;
+}
+
 export interface Redeemed {
   check: Check | null;
   discountMinor: number;
@@ -917,11 +1003,58 @@ export interface RedeemedVoucher {
   amountMinor: number;
 }
 
+export interface RefundCharge {
+  paymentId: string;
+  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
+  label: string;
+  amountMinor: number;
+  receiptNo: string | null;
+  refundableMinor: number;
+  cashChoice: boolean;
+}
+
+export interface RefundDetail {
+  checkId: string;
+  displayNumber: number;
+  totalMinor: number;
+  charges: RefundCharge[];
+  lines: RefundLine[];
+  earlier: EarlierRefund[];
+  selectedMinor: number;
+}
+
+export interface RefundIssued {
+  message: string;
+  amountMinor: number;
+  paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
+  receiptNo: string | null;
+}
+
+export interface RefundLine {
+  lineId: string;
+  name: string;
+  quantityMilli: number;
+  valueMinor: number;
+}
+
 export interface RefundableChargeView {
   paymentId: string;
   paymentType: 'CASH' | 'CARD' | 'MEAL_CARD' | 'MOBILE' | 'VOUCHER' | 'ON_ACCOUNT' | 'PLATFORM_PREPAID' | 'BANK_TRANSFER';
   amountMinor: number;
   refundableMinor: number;
+}
+
+export interface RefundableCheck {
+  checkId: string;
+  displayNumber: number;
+  at: string;
+  pickupName: string | null;
+  totalMinor: number;
+}
+
+export interface RefundableChecks {
+  checks: RefundableCheck[];
+  days: number;
 }
 
 export interface RefundableLineView {
@@ -956,6 +1089,11 @@ export interface Refusal {
   retryAfterSeconds?: number | null;
 }
 
+export interface RegisterSent {
+  message: string;
+  warnings: string[];
+}
+
 export interface ReportText {
   text: string;
 }
@@ -978,6 +1116,11 @@ export interface Sections {
   proposals: SectionProposal[];
 }
 
+export interface ServiceLists {
+  ready: ReadyToServe[];
+  stands: StandOnTable[];
+}
+
 export interface SessionState {
   check: Check | null;
   userId: string | null;
@@ -997,6 +1140,29 @@ export interface SetupReply {
   data?: unknown | null;
 }
 
+export interface ShiftMove {
+  id: string;
+  kind: string;
+  amountMinor: number;
+  reason: string;
+  at: string;
+}
+
+export interface ShiftState {
+  shift: ShiftView | null;
+  message?: string | null;
+}
+
+export interface ShiftView {
+  openedAt: string;
+  openingFloatMinor: number;
+  movements: ShiftMove[];
+  closedAt: string | null;
+  expectedMinor: number | null;
+  countedMinor: number | null;
+  differenceMinor: number | null;
+}
+
 export interface StaffPerson {
   userId: string;
   fullName: string;
@@ -1007,6 +1173,13 @@ export interface StaffState {
   enabled: boolean;
   current: StaffPerson | null;
   permissions: string[];
+}
+
+export interface StandOnTable {
+  checkId: string;
+  displayNumber: number;
+  tableTent: string;
+  servedAt: string;
 }
 
 export interface StationTicket {
@@ -1087,6 +1260,11 @@ export interface StripWaiting {
 
 export interface SummaryReport {
   report: Record<string, unknown>;
+}
+
+export interface TableWaiting {
+  tableId: string;
+  tableName: string;
 }
 
 export interface TaxClass {
@@ -1187,6 +1365,30 @@ export interface ZTaken {
 
 /** Every method the core serves: its params and its result. */
 export interface Methods {
+  'accounts.collect': {
+    params: { id: string; accountId: string; amountMinor?: number | null; method: string; note?: string | null; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
+  'accounts.form': {
+    params: Record<string, never>;
+    result: FormId;
+  };
+  'accounts.moves': {
+    params: Record<string, never>;
+    result: Result<AccountMoves>;
+  };
+  'accounts.pay': {
+    params: { id: string; accountId: string; amountMinor?: number | null; note?: string | null; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
+  'accounts.read': {
+    params: { accountId: string; formId: string };
+    result: Result<AccountRead>;
+  };
+  'accounts.reverse': {
+    params: { documentId: string; reason: string; approvingPin?: string | null };
+    result: Result<AccountDone>;
+  };
   'app.info': {
     params: Record<string, never>;
     result: AppInfo;
@@ -1413,7 +1615,7 @@ export interface Methods {
   };
   'kiosk.hideCategories': {
     params: { categoryIds: string[] };
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.log': {
     params: { level?: string | null; message: string; context?: object | null };
@@ -1437,19 +1639,19 @@ export interface Methods {
   };
   'kiosk.pavoKioskMode': {
     params: { host: string; port?: number | null; on?: boolean | null };
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.pavoPair': {
     params: { host: string; port?: number | null };
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.pavoPing': {
     params: { host: string; port?: number | null };
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.pavoPrint': {
     params: { reportId: number };
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.pavoReports': {
     params: { zOnly?: boolean | null };
@@ -1472,7 +1674,7 @@ export interface Methods {
     result: CartChange;
   };
   'kiosk.printReport': {
-    params: { businessDate?: string | null };
+    params: DayAsked;
     result: Result<{ printed: 'PRINTED' | 'NO_PRINTER' | 'OFFLINE'; message: string }>;
   };
   'kiosk.printSlip': {
@@ -1496,7 +1698,7 @@ export interface Methods {
     result: Result<{ amountMinor: number }>;
   };
   'kiosk.refundables': {
-    params: { businessDate?: string | null };
+    params: DayAsked;
     result: Result<{ sales: RefundableSale[] }>;
   };
   'kiosk.replace': {
@@ -1504,7 +1706,7 @@ export interface Methods {
     result: CartChange;
   };
   'kiosk.report': {
-    params: { businessDate?: string | null };
+    params: DayAsked;
     result: Result<DayReport>;
   };
   'kiosk.requestCashPayment': {
@@ -1521,11 +1723,11 @@ export interface Methods {
   };
   'kiosk.saveOwn': {
     params: { look: unknown; flow: object };
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.setAvailability': {
     params: { itemId: string; available: boolean };
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.setOrder': {
     params: { serviceType?: 'DINE_IN' | 'TAKEAWAY' | 'DELIVERY' | null; pickupName?: string | null; tableTent?: string | null; billing?: object | null };
@@ -1553,7 +1755,7 @@ export interface Methods {
   };
   'kiosk.testSlip': {
     params: { printer: unknown };
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.uploadImage': {
     params: { mime: string; data: string };
@@ -1565,7 +1767,7 @@ export interface Methods {
   };
   'kiosk.xReport': {
     params: Record<string, never>;
-    result: Result<{ message: string }>;
+    result: Result<Said>;
   };
   'kiosk.zReport': {
     params: Record<string, never>;
@@ -1635,6 +1837,18 @@ export interface Methods {
     params: { host?: string | null; port?: number | null };
     result: Result<PavoState>;
   };
+  'refunds.detail': {
+    params: { checkId: string; lineIds?: string[] | null };
+    result: Result<RefundDetail>;
+  };
+  'refunds.list': {
+    params: { text?: string | null };
+    result: Result<RefundableChecks>;
+  };
+  'refunds.refund': {
+    params: { checkId: string; paymentId: string; lineIds: string[]; inCash?: boolean | null; approvingPin?: string | null };
+    result: Result<RefundIssued>;
+  };
   'reports.summary': {
     params: { from: string; to?: string | null; scope?: 'DEVICE' | 'STORE' | null };
     result: Result<SummaryReport>;
@@ -1650,6 +1864,10 @@ export interface Methods {
   'session.applyCampaigns': {
     params: Record<string, never>;
     result: Result<{ discountMinor: number; check: Check | null }>;
+  };
+  'session.beginTable': {
+    params: { tableId: string };
+    result: Result<TableWaiting>;
   };
   'session.customer': {
     params: { customer: CustomerRecord; addressId?: string | null };
@@ -1674,6 +1892,10 @@ export interface Methods {
   'session.kitchenNote': {
     params: { text: string };
     result: Result<CheckAnswer>;
+  };
+  'session.mergeChecks': {
+    params: { sourceCheckId: string; tableId: string; approvingPin?: string | null };
+    result: Result<Merged>;
   };
   'session.open': {
     params: { serviceType?: 'DINE_IN' | 'TAKEAWAY' | 'DELIVERY' | null; tableId?: string | null; pickupName?: string | null };
@@ -1755,6 +1977,10 @@ export interface Methods {
     params: { text: string };
     result: Result<CheckAnswer>;
   };
+  'session.transferTable': {
+    params: { checkId: string; tableId: string; approvingPin?: string | null };
+    result: Result<Moved>;
+  };
   'session.updateLine': {
     params: { lineId: string; quantity?: number | null; note?: string | null };
     result: Result<LineAnswer>;
@@ -1766,6 +1992,26 @@ export interface Methods {
   'session.voidLine': {
     params: { lineId: string; reasonCode?: string | null; approvingPin?: string | null };
     result: Result<CheckAnswer>;
+  };
+  'shift.close': {
+    params: { counts: Record<string, number> };
+    result: Result<ShiftState>;
+  };
+  'shift.count': {
+    params: { counts: Record<string, number> };
+    result: Result<CountTotal>;
+  };
+  'shift.current': {
+    params: Record<string, never>;
+    result: Result<ShiftState>;
+  };
+  'shift.movement': {
+    params: { kind: string; amount: string; reason: string };
+    result: Result<ShiftState>;
+  };
+  'shift.open': {
+    params: { counts: Record<string, number> };
+    result: Result<ShiftState>;
   };
   'staff.approvals': {
     params: { offered: boolean };
@@ -1786,6 +2032,22 @@ export interface Methods {
   'staff.state': {
     params: Record<string, never>;
     result: Result<StaffState>;
+  };
+  'tables.floor': {
+    params: Record<string, never>;
+    result: Result<Floor>;
+  };
+  'tables.served': {
+    params: { checkId: string };
+    result: Done;
+  };
+  'tables.service': {
+    params: Record<string, never>;
+    result: Result<ServiceLists>;
+  };
+  'tables.standReturned': {
+    params: { checkId: string };
+    result: Done;
   };
   'tsm.confirm': {
     params: { checkId: string };
@@ -1847,10 +2109,18 @@ export interface Methods {
     params: { checkId: string };
     result: Done;
   };
+  'waiter.printCheck': {
+    params: Record<string, never>;
+    result: Result<{}>;
+  };
+  'waiter.sendToRegister': {
+    params: Record<string, never>;
+    result: Result<RegisterSent>;
+  };
 }
 
 /** Methods whose params may all be left out. */
-export type MethodsWithoutParams = 'app.info' | 'app.quit' | 'app.shutdown' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.config' | 'kiosk.days' | 'kiosk.logs' | 'kiosk.menu' | 'kiosk.menuEdit' | 'kiosk.own' | 'kiosk.pavoReports' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.printers' | 'kiosk.recover' | 'kiosk.refundables' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'staff.signOut' | 'staff.state' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip';
+export type MethodsWithoutParams = 'accounts.form' | 'accounts.moves' | 'app.info' | 'app.quit' | 'app.shutdown' | 'app.startAtLogOn' | 'app.window' | 'bridge.cardApp' | 'bridge.connection' | 'bridge.sections' | 'bridge.status' | 'bridge.xReportText' | 'catalog.availability' | 'catalog.display' | 'checks.list' | 'config.get' | 'counter.board' | 'counter.loyalty' | 'counter.openDrawer' | 'counter.paymentOptions' | 'counter.printCheck' | 'counter.ticket' | 'counter.topProducts' | 'counter.tsmCollect' | 'counter.tsmSend' | 'device.activity' | 'device.bridgeTest' | 'device.openDrawer' | 'device.openSettings' | 'device.printers' | 'device.restart' | 'device.state' | 'device.testSlip' | 'device.unpair' | 'device.updateCheck' | 'device.updateInstall' | 'fiscal.badge' | 'fiscal.deviceBadge' | 'kiosk.cart' | 'kiosk.catalog' | 'kiosk.config' | 'kiosk.days' | 'kiosk.logs' | 'kiosk.menu' | 'kiosk.menuEdit' | 'kiosk.own' | 'kiosk.pavoReports' | 'kiosk.payByCard' | 'kiosk.printReport' | 'kiosk.printers' | 'kiosk.recover' | 'kiosk.refundables' | 'kiosk.report' | 'kiosk.requestCashPayment' | 'kiosk.reset' | 'kiosk.setOrder' | 'kiosk.signOut' | 'kiosk.staffAccess' | 'kiosk.state' | 'kiosk.upsells' | 'kiosk.xReport' | 'kiosk.zReport' | 'kitchen.board' | 'kitchen.expo' | 'kitchen.state' | 'kitchen.station' | 'pairing.defaults' | 'pavo.pair' | 'pavo.ping' | 'pavo.status' | 'refunds.list' | 'session.applyCampaigns' | 'session.discount' | 'session.discountAmount' | 'session.dropOpenPayments' | 'session.ensure' | 'session.open' | 'session.openPayments' | 'session.park' | 'session.payCard' | 'session.payable' | 'session.release' | 'session.sendToKitchen' | 'session.settle' | 'session.state' | 'session.voidCheck' | 'shift.current' | 'staff.signOut' | 'staff.state' | 'tables.floor' | 'tables.service' | 'tsm.link' | 'tsm.pavoList' | 'tsm.strip' | 'waiter.printCheck' | 'waiter.sendToRegister';
 
 /** Every topic the core pushes, with its data. */
 export interface Topics {
