@@ -105,8 +105,11 @@ test('a pairing without a hub address boots into the settings, which take the ad
     assert.equal(await save.isDisabled(), false, 'a closing slash is accepted');
 
     await save.click();
-    await heading(page).filter({ hasText: 'Garson terminali' }).waitFor({ timeout: WAIT_MS });
-    await page.locator('[data-live=LIVE]').waitFor({ timeout: WAIT_MS });
+    // The waiter's sign-in, then its top bar with the live link to the hub.
+    await heading(page).filter({ hasText: /^Garson$/ }).waitFor({ timeout: WAIT_MS });
+    for (const digit of '2222') await page.getByRole('button', { name: digit, exact: true }).click();
+    await page.getByRole('button', { name: 'Giriş' }).click();
+    await page.getByText('Bağlı', { exact: true }).waitFor({ timeout: WAIT_MS });
 
     await page.keyboard.press('Control+Shift+S');
     await heading(page).filter({ hasText: 'Cihaz ayarları' }).waitFor({ timeout: WAIT_MS });

@@ -45,7 +45,7 @@ function CheckRow({ check, chosen, onOpen }: { check: RefundableCheck; chosen: b
       <span>
         {headerDate(at)} {clockText(at)}
       </span>
-      <span className="c-refunds-name">{check.pickupName ?? ''}</span>
+      {check.pickupName && <span className="c-refunds-name">{check.pickupName}</span>}
       <span className="c-money">{money(check.totalMinor)}</span>
     </button>
   );
