@@ -56,8 +56,9 @@ void TechnicianPinGate::keepIn(KeyValueStore& store, std::string key) {
   if (!failed || !failed->is_int64() || !until || !until->is_int64()) return;
   failures_ = static_cast<int>(std::clamp<std::int64_t>(failed->get_int64(), 0, wrongEntriesToLock - 1));
   // A lock never reaches further than one lock time from now, whatever the clock did meanwhile.
-  const auto latest = clock_.now() + lockTime;
-  lockedUntil_ = std::min(TimePoint(Millis(until->get_int64())), latest);
+  // Compared in milliseconds: a stored time far ahead would overflow the clock's own unit.
+  const auto latest = std::chrono::duration_cast<Millis>((clock_.now() + lockTime).time_since_epoch()).count();
+  lockedUntil_ = TimePoint(Millis(std::clamp<std::int64_t>(until->get_int64(), 0, latest)));
 }
 
 void TechnicianPinGate::save() {
