@@ -32,6 +32,17 @@ export function within(ms, what, promise) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
+/** Polls `check` every 250 ms until it answers something, and answers that; rejects after `ms`. */
+export async function waitFor(what, check, ms = WAIT_MS) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((wake) => setTimeout(wake, 250));
+  }
+}
+
 /**
  * Starts `binary` with `args` and `env`, and resolves with what `ready` finds in its standard
  * output once it returns something, plus `stop` and `output`.

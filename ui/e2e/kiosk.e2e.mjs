@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 import { coreCall, deviceIdentity, hubRequest } from './device_link.mjs';
-import { openBrowser, openCounter, startDevhub, startDevice, WAIT_MS } from './harness.mjs';
+import { openBrowser, openCounter, startDevhub, startDevice, WAIT_MS, waitFor } from './harness.mjs';
 
 const LIVE_WAIT_MS = 45_000; // availability every 2 s; a catalogue at most every 30 s
 const KIOSK_SIZE = { width: 540, height: 960 };
@@ -33,16 +33,6 @@ async function printJobs(label) {
   const sql = `SELECT COUNT(*) FROM print_jobs WHERE deviceId = '${kiosk.identity.deviceId}' AND label = '${label}'`;
   const { stdout } = await promisify(execFile)('sqlite3', [path.join(hub.data, 'devhub.sqlite'), sql]);
   return Number(stdout.trim());
-}
-
-async function waitFor(what, check, ms = WAIT_MS) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((wake) => setTimeout(wake, 250));
-  }
 }
 
 /** Sets the kiosk's own look and flow settings on the hub and starts the kiosk again to read them. */

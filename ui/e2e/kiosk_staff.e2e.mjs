@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 import { coreCall, deviceIdentity, hubRequest } from './device_link.mjs';
-import { openBrowser, openCounter, startDevhub, startDevice, WAIT_MS } from './harness.mjs';
+import { openBrowser, openCounter, startDevhub, startDevice, WAIT_MS, waitFor } from './harness.mjs';
 
 const KIOSK_SIZE = { width: 540, height: 960 };
 const TECH_PIN = '739164'; // this kiosk's own technician PIN, set on the hub
@@ -38,16 +38,6 @@ async function freePort() {
 async function hubSql(sql) {
   const { stdout } = await promisify(execFile)('sqlite3', [path.join(root, 'devhub', 'devhub.sqlite'), sql]);
   return stdout.trim();
-}
-
-async function waitFor(what, check, ms = WAIT_MS) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((wake) => setTimeout(wake, 250));
-  }
 }
 
 const page = () => kiosk.page;

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 import { coreCall, deviceIdentity, hubRequest } from './device_link.mjs';
-import { openBrowser, openCounter, startDevhub, startDevice, WAIT_MS } from './harness.mjs';
+import { openBrowser, openCounter, startDevhub, startDevice, WAIT_MS, waitFor } from './harness.mjs';
 
 const SIZES = [
   { name: 'phone', width: 390, height: 844, tables: ['Masa 1', 'Masa 2', 'Masa 3', 'Masa 4'], counterTable: 'Bahçe 1' },
@@ -26,16 +26,6 @@ let counter;
 let waiter; // { device, page, identity }
 let kitchen;
 const closing = [];
-
-async function waitFor(what, check, ms = WAIT_MS) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((wake) => setTimeout(wake, 250));
-  }
-}
 
 async function typePin(page, pin) {
   for (const digit of pin) await page.getByRole('button', { name: digit, exact: true }).click();

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useKiosk } from '../KioskContext';
-import { dayName } from './ReportPage';
+import { DayChips, useBusinessDays } from './DayChips';
 import { useStaff } from './StaffContext';
 import { money, PAYMENT_LABELS, StaffPage } from './StaffPage';
 import type { RefundableSale } from './useStaffArea';
@@ -13,20 +13,13 @@ function time(iso: string): string {
 
 /** The day's kiosk sales that can still be refunded, found by their number. */
 export function RefundList() {
-  const { api, status } = useKiosk();
+  const { api } = useKiosk();
   const { open } = useStaff();
-  const today = status.businessDate;
-  const [days, setDays] = useState<string[]>([today]);
-  const [date, setDate] = useState(today);
+  const { today, days, date, setDate } = useBusinessDays(6);
   const [sales, setSales] = useState<RefundableSale[] | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [digits, setDigits] = useState('');
 
-  useEffect(() => {
-    void api.call('kiosk.days').then((answer) => {
-      if (answer.ok) setDays([today, ...answer.days.filter((d): d is string => typeof d === 'string' && d !== today).slice(0, 6)]);
-    });
-  }, [api, today]);
   useEffect(() => {
     setSales(null);
     void api.call('kiosk.refundables', { businessDate: date }).then((answer) => (answer.ok ? setSales(answer.sales) : setFailure(answer.message)));
@@ -37,13 +30,7 @@ export function RefundList() {
 
   return (
     <StaffPage title="İade">
-      <div className="s-chips">
-        {days.map((day) => (
-          <button key={day} type="button" className={`s-chip${day === date ? ' s-chip-on' : ''}`} onClick={() => setDate(day)}>
-            {day === today ? 'Bugün' : dayName(day)}
-          </button>
-        ))}
-      </div>
+      <DayChips days={days} today={today} date={date} onPick={setDate} />
       <div className="s-filter">
         <span className="s-filter-digits" aria-label="Aranan numara">
           {digits || 'No'}

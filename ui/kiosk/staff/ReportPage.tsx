@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import type { ResultOf } from '../../common/api.gen';
 import { useKiosk } from '../KioskContext';
+import { DayChips, dayName, useBusinessDays } from './DayChips';
 import { money, PAYMENT_LABELS, StaffPage } from './StaffPage';
 
 type Report = Extract<ResultOf<'kiosk.report'>, { ok: true }>;
@@ -12,28 +13,13 @@ interface DayFigures {
   unknownPayments: number;
 }
 
-export function dayName(date: string, long = false): string {
-  const [y, m, d] = date.split('-').map(Number);
-  const at = new Date(Date.UTC(y, m - 1, d, 12));
-  return at.toLocaleDateString('tr-TR', long ? { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC' } : { day: 'numeric', month: 'long', timeZone: 'UTC' });
-}
-
 /** The day's sales report, today's or an earlier business day's, and its printout. */
 export function ReportPage() {
-  const { api, status } = useKiosk();
-  const today = status.businessDate;
-  const [days, setDays] = useState<string[]>([today]);
-  const [date, setDate] = useState(today);
+  const { api } = useKiosk();
+  const { today, days, date, setDate } = useBusinessDays(13);
   const [report, setReport] = useState<Report | null>(null);
   const [message, setMessage] = useState<string | null>(null);
 
-  useEffect(() => {
-    void api.call('kiosk.days').then((answer) => {
-      if (!answer.ok) return;
-      const earlier = answer.days.filter((day): day is string => typeof day === 'string' && day !== today).slice(0, 13);
-      setDays([today, ...earlier]);
-    });
-  }, [api, today]);
   useEffect(() => {
     setReport(null);
     void api.call('kiosk.report', { businessDate: date }).then((answer) => (answer.ok ? setReport(answer) : setMessage(answer.message)));
@@ -44,13 +30,7 @@ export function ReportPage() {
 
   return (
     <StaffPage title="Satış raporu">
-      <div className="s-chips">
-        {days.map((day) => (
-          <button key={day} type="button" className={`s-chip${day === date ? ' s-chip-on' : ''}`} onClick={() => setDate(day)}>
-            {day === today ? 'Bugün' : dayName(day)}
-          </button>
-        ))}
-      </div>
+      <DayChips days={days} today={today} date={date} onPick={setDate} />
       {message && <p className="s-note">{message}</p>}
       {!figures ? (
         <p className="s-hint">Rapor okunuyor…</p>
