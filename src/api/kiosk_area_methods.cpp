@@ -379,7 +379,8 @@ void addPavoMethods(const std::shared_ptr<KioskGate>& gate) {
     const auto now = k.now();
     const auto start = utcDate(now - std::chrono::hours(24 * 30));
     const auto type = asked.zOnly.value_or(true) ? std::optional<std::string>("Z") : std::nullopt;
-    pavo->listReports(start, utcDate(now), type, [answer](domain::DeviceResult<std::vector<fiscal::PavoReport>> listed) {
+    // Up to tomorrow by UTC: the register dates its reports by its own (Turkish) day, ahead of UTC.
+    pavo->listReports(start, utcDate(now + std::chrono::hours(24)), type, [answer](domain::DeviceResult<std::vector<fiscal::PavoReport>> listed) {
       if (const auto* failure = std::get_if<domain::DeviceFailure>(&listed)) return answer(refusal(failure->message));
       answer(PavoReportList{std::get<std::vector<fiscal::PavoReport>>(listed)});
     });
